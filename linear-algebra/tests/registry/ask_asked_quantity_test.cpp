@@ -109,6 +109,21 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        "lagrange_interpolation", R"({"x":[1,3,4],"y":[2,4,10],"at":2.0})", "value", {4.0 / 3}},
       {"Using a natural cubic spline, estimate y at x = 2 given the points (1, 2), (3, 4), (4, 10).", "SOLVED",
        "natural_cubic_spline", R"({"x":[1,3,4],"y":[2,4,10],"at":2.0})", "value", {1.75}},
+      // A count asked by what it counts is the result that counts it, also where the
+      // question asks for it by a name it describes so: the rank, 1.
+      {"Let n be the number of pivots of A = [[1, 2], [2, 4]]. Find n.", "SOLVED", "rref", R"({"A":[[1,2],[2,4]]})",
+       "rank", {1}},
+      // A function written out, asked at a number by its own letter, is evaluated there:
+      // 18 - 9 + 1, -8 + 4 + 1, and 9 + 1 beside a point named by the same letter's capital.
+      {"Let p(x) = 2x^2 - 3x + 1. Find p(3).", "SOLVED", "polynomial_evaluation",
+       R"({"coefficients":[2,-3,1],"x":3})", "value", {10}},
+      {"If f(x) = x^3 - 2x + 1, what is f(-2)?", "SOLVED", "polynomial_evaluation",
+       R"({"coefficients":[1,0,-2,1],"x":-2})", "value", {-3}},
+      {"P(-3, -1) is a point and p(x) = x^2 + 1. Find p(-3).", "SOLVED", "polynomial_evaluation",
+       R"({"coefficients":[1,0,1],"x":-3})", "value", {10}},
+      // A term of a formula of that value is no value asked at the number: never p(3) = 10.
+      {"Let p(x) = x^2 + 1. Find p(3)^2.", "NEEDS_INPUT", "polynomial_evaluation", R"({"coefficients":[1,0,1]})",
+       nullptr, {}},
   };
   expect_asked_forms(model, cases);
   // Where no capability computing the cross product takes 4-D vectors, its own message says so,

@@ -128,6 +128,12 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
        R"({"A":[[1,1],[1,1]],"B":[[5,6],[7,8]]})", "product", {12, 14, 12, 14}},
       {"Multiply B = [[0, 1], [1, 1]] on the left by A = [[1, 2], [3, 4]].", "NEEDS_INPUT",
        R"({"A":[[0,1],[1,1]],"B":[[1,2],[3,4]]})", nullptr, {}},
+      // The other order written in a check the request closes with asks nothing.
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Find BA, and check that AB is different.", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      // Nor does an equation of the two orders: "AB" is no name given the formula "BA".
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Find AB and verify that AB = BA.", "SOLVED",
+       R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,0]]})", "product", {2, 1, 4, 3}},
       {"Find the Kronecker product of B = [[0, 1], [1, 0]] and A = [[1, 2], [3, 4]].", "SOLVED",
        R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "kron", {0, 0, 1, 2, 0, 0, 3, 4, 1, 2, 0, 0, 3, 4, 0, 0}},
       {"Compute B ⊗ A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED",

@@ -254,7 +254,8 @@ TEST(AskMethods, VectorsWrittenInARowAreTheRowsOfTheirInput) {
 }
 
 // A question asked back says what it lacks in words a student can follow: a rule on
-// tabulated data given a function says so, with no count of values.
+// tabulated data given a function says so, and so does a value for an input the
+// capability does not have, with no count of values.
 TEST(AskMethods, AQuestionAskedBackSaysWhatItLacksInWords) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -267,6 +268,14 @@ TEST(AskMethods, AQuestionAskedBackSaysWhatItLacksInWords) {
        "(this rule works on tabulated data (x and y values) and the question gives a function)"},
       {"Integrate x^4 on [-2, 1] by Gaussian quadrature.", "(it needs: n)"},
       {"Use the midpoint rule with n = 4 to integrate x^2 from 0 to b.", "(it needs: b)"},
+      // A start or a tolerance given a method that takes none is named, whether the
+      // question writes it in its request or names it in a sentence a form leaves out.
+      {"Use power iteration on A = [[2, 1], [1, 3]] starting from (1, 1).",
+       "(the question starts from '(1, 1)', which this capability does not take)"},
+      {"Let A = [[2, 1], [1, 3]] and x0 = (1, 1). Use power iteration to find the dominant eigenvalue of A.",
+       "(the question starts from 'x0 = (1, 1)', which this capability does not take)"},
+      {"Apply the Jacobi iterative method to A = [[10, -1], [-2, 8]], b = [9, 6] with tol = 1e-6.",
+       "(the question gives the tolerance 'tol = 1e-6', which this capability does not take)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

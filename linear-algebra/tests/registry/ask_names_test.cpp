@@ -160,6 +160,10 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
        "(the question never gives v a value)"},
       {"Let u = (1, 2, 3) and u' = (0, 1, 5). Find the projection of U' onto u.", "vector_projection",
        "u = 1 2 3; ", "(the question never gives U' a value)"},
+      // A product written in capitals of names given only as small letters: both are never
+      // given, and neither small one's matrix stands in, in any input.
+      {"Let a = [[1, 2], [3, 4]] and b = [[0, 1], [1, 0]]. Find BA.", "matrix_multiplication", "",
+       "(the question never gives B a value; the question never gives A a value)"},
       // A name given an empty value is given one: the value is blamed.
       {"Let v = (). Find the magnitude of v.", "vector_norm", "", "(the question gives v an empty value)"},
   };
@@ -316,6 +320,40 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "matrix_multiplication", R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,0]]})", "product", {2, 1, 4, 3}}, nullptr},
       {{"M(3, 0) and N(0, -5) are points. How far apart are M and N?", "SOLVED", "distance_between_points",
        R"({"p":[3,0],"r":[0,-5]})", "distance", {std::sqrt(34.0)}}, nullptr},
+      // Points named by their capitals through a curve are its tabulated points:
+      // -x^2/2 + 3x - 1/2 meets (1, 2), (3, 4) and (5, 2).
+      {{"The curve passes through P(1, 2), Q(3, 4) and R(5, 2). Find the interpolating polynomial.", "SOLVED",
+       "interpolating_polynomial", R"({"x":[1,3,5],"y":[2,4,2]})", "coefficients", {-0.5, 3, -0.5}}, nullptr},
+      // Names given after the request are read as those given before it.
+      {{"How far apart are M and N? M(3, 0) and N(0, -5).", "SOLVED", "distance_between_points",
+       R"({"p":[3,0],"r":[0,-5]})", "distance", {std::sqrt(34.0)}}, nullptr},
+      {{"Find the inverse of T. T: the matrix [[2, -1], [5, 3]].", "SOLVED", "matrix_inverse",
+       R"({"A":[[2,-1],[5,3]]})", "inverse", {3.0 / 11, 1.0 / 11, -5.0 / 11, 2.0 / 11}}, nullptr},
+      {{"Find the determinant of A. A = [[0, -3], [1, 5]].", "SOLVED", "determinant", R"({"A":[[0,-3],[1,5]]})",
+       "det", {3}}, nullptr},
+      // A value beside its name in any words: a sign, then words that describe it; a verb of
+      // naming; an apposition; the value before its name; a size among the describing words.
+      {{"A_1 := the matrix [[5, 1], [6, 3]]. Find the transpose of A_1.", "SOLVED", "matrix_transpose",
+       R"({"A":[[5,1],[6,3]]})", "transpose", {5, 6, 1, 3}}, nullptr},
+      {{"Let M = the matrix [[1, 2], [3, 4]]. Find the determinant of M.", "SOLVED", "determinant",
+       R"({"A":[[1,2],[3,4]]})", "det", {-2}}, nullptr},
+      {{"Write A for the matrix [[2, 1], [1, 3]]. Find det A.", "SOLVED", "determinant", R"({"A":[[2,1],[1,3]]})",
+       "det", {5}}, nullptr},
+      {{"Let A stand for [[2, 5], [1, 3]]. Find the inverse of A.", "SOLVED", "matrix_inverse",
+       R"({"A":[[2,5],[1,3]]})", "inverse", {3, -5, -1, 2}}, nullptr},
+      {{"Let A \u2261 [[2, 5], [1, 4]]. Find the trace of A.", "SOLVED", "matrix_trace", R"({"A":[[2,5],[1,4]]})",
+       "trace", {6}}, nullptr},
+      {{"A, the matrix [[1, 2], [0, 1]], is upper triangular. Compute A^5.", "SOLVED", "matrix_power",
+       R"({"A":[[1,2],[0,1]],"k":5})", "power", {1, 10, 0, 1}}, nullptr},
+      {{"Call (4, 5, 2) a. Find the norm of a.", "SOLVED", "vector_norm", R"({"v":[4,5,2]})", "norm",
+       {std::sqrt(45.0)}}, nullptr},
+      {{"Let A be the 2 \u00D7 2 matrix [[1, 2], [3, 4]]. Find the determinant of A.", "SOLVED", "determinant",
+       R"({"A":[[1,2],[3,4]]})", "det", {-2}}, nullptr},
+      // An index written in subscript digits names what the question spells with it typed.
+      {{"Let A\u2082 = [[1, 2], [3, 4]]. Find the determinant of A_2.", "SOLVED", "determinant",
+       R"({"A":[[1,2],[3,4]]})", "det", {-2}}, nullptr},
+      {{"Let B\u2082 = [[2, 1], [1, 1]]. Find the inverse of B2.", "SOLVED", "matrix_inverse",
+       R"({"A":[[2,1],[1,1]]})", "inverse", {1, -1, -1, 2}}, nullptr},
       {{"If A = [[4, 0], [0, 9]], find A^{1/2}.", "SOLVED", "matrix_square_root", R"({"A":[[4,0],[0,9]]})", "sqrt",
        {2, 0, 0, 3}}, nullptr},
       // An exponent is no name given a value.

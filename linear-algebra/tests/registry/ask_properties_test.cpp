@@ -62,7 +62,7 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
 // A property that no capability decides is asked back with the form of the capability
 // whose result settles it, the question's values in place: invertible or singular, the
 // determinant (zero exactly for a singular matrix); orthogonal or perpendicular vectors,
-// the dot product (zero exactly for orthogonal ones). The form is never solved as the
+// the dot product (zero exactly for orthogonal ones); a basis, the test of independence. The form is never solved as the
 // answer, and a value it cannot take (a matrix for two vectors) leaves it unoffered: no
 // form is offered then.
 TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
@@ -82,6 +82,11 @@ TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
       {"Check whether the vectors p = (1, 1, 0) and q = (1, -1, 5) are orthogonal.", "dot_product",
        R"({"u":[1,1,0],"v":[1,-1,5]})"},
       {"Is the matrix [[0, 1], [1, 0]] orthogonal?", nullptr, nullptr},
+      // A basis of the space the vectors lie in, by their independence; the space is no
+      // word of the property.
+      {"Is the set {(1, 0, 0), (1, 1, 0), (1, 1, 1)} a basis of R^3?", "linear_independence",
+       R"({"vectors":[[1,0,0],[1,1,0],[1,1,1]]})"},
+      {"Is {(1, 2), (2, 4)} a basis for R2?", "linear_independence", R"({"vectors":[[1,2],[2,4]]})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -127,6 +127,8 @@ TEST(AskWrittenSystems, TheStartOfAnIterationIsNoValueOfTheQuestion) {
        "gauss_seidel", R"({"A": [[8, 2], [3, 9]], "b": [10, 12]})", "solution", {1, 1}},
       {"Apply Gauss-Seidel iteration to 8x + 2y = 10, 3x + 9y = 12 starting from x = 1, y = 1.", "NEEDS_INPUT",
        "gauss_seidel", R"({"A": [[8, 2], [3, 9]], "b": [10, 12]})", nullptr, {}},
+      {"Solve A x = b by Gauss-Seidel iteration for A = [[8, 2], [3, 9]] and b = (10, 12), starting with x0 = (0, 0).",
+       "SOLVED", "gauss_seidel", R"({"A": [[8, 2], [3, 9]], "b": [10, 12]})", "solution", {1, 1}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
   const ov::JsonValue a = ov::ask(linear_algebra_model(), cases[1].question);

@@ -78,6 +78,17 @@ void add_score(std::vector<ScoredCapability>& scored, const ScoredCapability& s)
   else it->score = it->score + s.score;
 }
 
+// The capability at `position` gains what its name would score as the question's words.
+void add_name_score(const Model& model, const ReaderIndex& index, std::size_t position,
+                    std::vector<ScoredCapability>& scored) {
+  std::vector<std::vector<WordExpansion>> name_words;
+  const reader_detail::WordsOfProcedure words(index, model,
+                                              *find_procedure(model.procedures, index.capabilities[position].key));
+  for (const std::string& w : words->name_words) name_words.push_back({WordExpansion{w, 1.0f}});
+  for (const ScoredCapability& s : score_capabilities_by_words(index, name_words))
+    if (s.index == position) add_score(scored, s);
+}
+
 // A quantity the question writes in the formula of a capability's output ("A^n" in the
 // "A^k" of the power of a matrix, "a·b" in the "u . v" of the dot product) is named as the
 // capability's own name names it: the capability gains what its name would score as the
@@ -96,14 +107,27 @@ void add_notation_scores(const Model& model, const ReaderIndex& index, reader_de
   }
   std::size_t most = 0;
   for (const auto& w : written) most = std::max(most, w.second);
-  for (const auto& [position, literal] : written) {
-    if (literal != most) continue;
-    std::vector<std::vector<WordExpansion>> name_words;
-    const reader_detail::WordsOfProcedure words(index, model,
-                                                *find_procedure(model.procedures, index.capabilities[position].key));
-    for (const std::string& w : words->name_words) name_words.push_back({WordExpansion{w, 1.0f}});
-    for (const ScoredCapability& s : score_capabilities_by_words(index, name_words))
-      if (s.index == position) add_score(scored, s);
+  for (const auto& [position, literal] : written)
+    if (literal == most) add_name_score(model, index, position, scored);
+  order_scores(index, scored);
+}
+
+// The value of a function the question writes out, at a number ("Let p(x) = .... Find p(3).",
+// "what is f(-2)?"), is asked as the capabilities that evaluate a polynomial at a point name
+// it: those that take its coefficients and the x it is written in gain what their names
+// would score as the question's words.
+void add_function_value_scores(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
+                               std::vector<ScoredCapability>& scored) {
+  const std::vector<reader_detail::PolynomialFormula>& formulas = facts.polynomial_formulas();
+  if (formulas.empty() || reader_detail::function_values_at_numbers(facts.tokens, formulas).empty()) return;
+  for (std::size_t k = 0; k < index.capabilities.size(); ++k) {
+    const Procedure* p = find_procedure(model.procedures, index.capabilities[k].key);
+    if (p == nullptr) continue;
+    const bool takes_x = std::any_of(p->inputs.begin(), p->inputs.end(), [](const InputSpec& in) {
+      return in.symbol == "x" && (in.type == "number" || in.type.empty());
+    });
+    if (takes_x && reader_detail::takes_polynomial(*p, *reader_detail::WordsOfProcedure(index, model, *p)))
+      add_name_score(model, index, k, scored);
   }
   order_scores(index, scored);
 }
@@ -206,6 +230,7 @@ std::vector<ScoredCapability> score_question(const Model& model, const ReaderInd
     words.push_back({WordExpansion{"solve", 1.0f}});
   std::vector<ScoredCapability> scored = score_capabilities_by_words(index, words);
   add_notation_scores(model, index, facts, scored);
+  add_function_value_scores(model, index, facts, scored);
   add_input_name_scores(model, index, names, scored);
   return scored;
 }
@@ -981,7 +1006,8 @@ JsonValue answer_as_said(const Model& model, const ReaderIndex& index, std::span
 
 // A question that is not answered as asked, answered as said otherwise, where that solves
 // it (the purpose stated first read once, its answer passed in where it was read before
-// the question as asked): "Use M to V X." as "V X by M.", and a method named after what it is used on left out
+// the question as asked): values named after the request as named before it, "Use M to V
+// X." as "V X by M.", and a method named after what it is used on left out
 // where the capability that answers without it computes the same result by any method.
 std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderIndex& index,
                                                std::span<const Token> tokens, const JsonValue& as_asked,
@@ -989,6 +1015,11 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   const auto answer_of = [&](std::span<const Token> said) {
     return answer_as_said(model, index, said, reader_detail::read_named_values(said));
   };
+  // Values named after the request are read as named before it, where that solves it.
+  if (const auto first = reader_detail::namings_first(tokens)) {
+    JsonValue answer = answer_of(*first);
+    if (is_solved(answer)) return answer;
+  }
   // Namings the question never uses change nothing: it is answered as without them, unless
   // a name of theirs is an input of the capability that answers, whose value the question
   // would then give twice.
@@ -1082,6 +1113,31 @@ JsonValue ask_back_start(const Model& model, std::span<const Token> tokens, cons
   return answer_with_capability(model, *reading, "reader", {});
 }
 
+// A solved answer of an iteration that the question gives a start or a tolerance it does
+// not take ("Let A = ... and x0 = (1, 1). Use power iteration ..."), read from a form that
+// leaves the naming out, is asked back saying so: the value is never dropped without a word.
+JsonValue ask_back_unused_iteration_values(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                                           JsonValue answer) {
+  if (!is_solved(answer)) return answer;
+  const Procedure* procedure = procedure_of_answer(model, answer);
+  if (procedure == nullptr) return answer;
+  const reader_detail::WordsOfProcedure words(index, model, *procedure);
+  std::optional<Reading> reading;
+  for (const reader_detail::UnusedIterationValue& v : reader_detail::iteration_values_not_taken(*procedure, *words, tokens)) {
+    if (v.reason.empty()) continue;
+    if (!reading) reading = reading_of_answer(answer);
+    if (!reading) return answer;
+    reading->doubts.push_back(v.reason);
+  }
+  if (!reading) return answer;
+  const JsonValue* kind = answer.find("reading");
+  JsonValue asked_back =
+      answer_with_capability(model, *reading, kind != nullptr && kind->is_string() ? kind->as_string() : "reader", {});
+  for (const char* key : {"question_names", "unused_names"})
+    if (const JsonValue* names = answer.find(key)) reader_detail::put(asked_back, key, *names);
+  return asked_back;
+}
+
 // A solved answer whose operands depend on their order, where the question writes its
 // formula in its own names in another order ("Find QP." answered as P times Q), is asked
 // back: whichever way the names were read, the question did not ask what it computes.
@@ -1144,6 +1200,10 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (renamed) read = *renamed;
   const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);
   if (formulas) read = *formulas;
+  // A name described in words and asked for alone ("Let n be the number of pivots of A =
+  // .... Find n.") asks for what the words describe.
+  const std::optional<std::vector<Token>> described = reader_detail::described_quantities_in_place(read);
+  if (described) read = *described;
   const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);
   if (lengths) read = *lengths;
   // A question that names its method before its purpose ("Use LU decomposition to solve
@@ -1174,6 +1234,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named, read);
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
+  answer = ask_back_unused_iteration_values(model, *index, read, std::move(answer));
   return ask_back_order_not_written(model, read, std::move(answer));
 }
 

@@ -270,6 +270,19 @@ std::vector<std::string> asked_property(std::span<const Token> tokens) {
   if (!clause) return {};
   std::size_t end = clause->start;
   while (end < tokens.size() && !ends_sentence(tokens, end)) ++end;
+  // The space the property is asked in is no word of it ("a basis of R^3", "a basis for R3").
+  const auto space_words = [&](std::size_t stop) -> std::size_t {
+    const bool power = stop >= 4 && tokens[stop - 2].text == "^" && tokens[stop - 1].kind == TokenKind::Number &&
+                       tokens[stop - 3].text == "R";
+    const bool joined = stop >= 2 && tokens[stop - 1].text.size() >= 2 && tokens[stop - 1].text[0] == 'R' &&
+                        std::all_of(tokens[stop - 1].text.begin() + 1, tokens[stop - 1].text.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    const std::size_t space = power ? stop - 3 : joined ? stop - 1 : stop;
+    if (space == stop || !(tokens[space - 1].word == "for" || in_word_list(SPACE_PREPOSITIONS, tokens[space - 1].word)))
+      return 0;
+    return stop - space + 1;
+  };
+  end -= space_words(end);
   // The value asked about is no part of its property, whether the question gives it a value
   // or not ("Is A invertible?").
   WordSet names;
@@ -758,6 +771,16 @@ std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tok
       end = i;
       break;
     }
+  // A check the request closes with ("Find AB, and check that BA is different") asks nothing:
+  // the request ends before the words that join it.
+  for (std::size_t i = start + 2; i < end; ++i) {
+    if (tokens[i].kind != TokenKind::Word || !in_word_list(CHECK_WORDS, tokens[i].word)) continue;
+    std::size_t joins = i;
+    while (joins > start + 1 && (tokens[joins - 1].text == "," || tokens[joins - 1].word == "and" ||
+                                 tokens[joins - 1].word == "then" || tokens[joins - 1].word == "also"))
+      --joins;
+    if (joins < i) return {start, joins};
+  }
   return {start, end};
 }
 
@@ -1011,6 +1034,29 @@ std::optional<AskedOutput> value_asked_at_point(const Procedure& procedure, read
   return AskedOutput{procedure.primary, false, "", true, false, true, true};
 }
 
+// The value of a function the question writes out, asked at a number ("Let p(x) = .... Find
+// p(3).", "what is f(-2)?"): the output the capability writes as a function of x ("p(x)"),
+// whatever letter the question names its function by.
+std::optional<AskedOutput> function_value_asked(const Procedure& procedure, reader_detail::QuestionFacts& question) {
+  const std::vector<reader_detail::PolynomialFormula>& formulas = question.polynomial_formulas();
+  if (formulas.empty()) return std::nullopt;
+  // Plain names, not a structured binding: the lambda below captures them.
+  const std::pair<std::size_t, std::size_t> span = question.request_span();
+  const std::size_t start = span.first, end = span.second;
+  const std::vector<reader_detail::FunctionValueAt> values =
+      reader_detail::function_values_at_numbers(question.tokens, formulas);
+  if (std::none_of(values.begin(), values.end(),
+                   [&](const reader_detail::FunctionValueAt& v) { return v.name >= start && v.name < end; }))
+    return std::nullopt;
+  for (const OutputSpec& out : procedure.outputs) {
+    const std::vector<Token> meaning = tokenize_question(out.meaning);
+    if (meaning.size() == 4 && meaning[0].kind == TokenKind::Word && detail::count_scalars(meaning[0].text) == 1 &&
+        meaning[1].text == "(" && meaning[2].text == "x" && meaning[3].text == ")")
+      return AskedOutput{out.symbol, false, "", true, true, true, false};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
@@ -1031,6 +1077,7 @@ std::optional<AskedOutput> reader_detail::read_asked_output(const Procedure& pro
       if (decides_property(out, property)) return AskedOutput{out.symbol, false, "", true};
   if (auto by_symbol = result_asked_by_symbol(procedure, question)) return by_symbol;
   if (auto at_point = value_asked_at_point(procedure, question)) return at_point;
+  if (auto function_value = function_value_asked(procedure, question)) return function_value;
   std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, words, question);
   if ((asked && asked->named_by_words) || !question.writes_notation()) return asked;
   // The question may write the quantity in the output's own formula ("A^n" of "A^k"),
@@ -1040,11 +1087,34 @@ std::optional<AskedOutput> reader_detail::read_asked_output(const Procedure& pro
   return asked;
 }
 
+// A count asked by the noun it counts ("Find the number of pivots of A."): the output whose
+// meaning is that count ("number of pivots"), though "number" is no word of a quantity.
+std::optional<AskedOutput> reader_detail::count_asked(const Procedure& procedure, QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
+  const auto [start, end] = question.request_span();
+  if (start >= tokens.size() || !is_request_word(tokens[start])) return std::nullopt;
+  if (std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                   tokens.begin() + static_cast<std::ptrdiff_t>(std::min(end, tokens.size())),
+                   [](const Token& w) { return w.word == "number"; }))
+    return std::nullopt;
+  const TargetPhrase asked = read_target_phrase(tokens, start + 1, end);
+  if (asked.phrase.empty() || asked.qualifier.empty() || normalise_word(asked.phrase.back()) != "number")
+    return std::nullopt;
+  const std::string counted = normalise_word(asked.qualifier.front());
+  for (const OutputSpec& out : procedure.outputs) {
+    const std::vector<std::string> meaning = content_words(out.meaning);
+    if (meaning.size() == 2 && meaning[0] == "number" && meaning[1] == counted)
+      return AskedOutput{out.symbol, false, "number", true, false, true, false};
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // The output the question's words ask for.
 std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, const ProcedureWords& procedure_words,
                                                       reader_detail::QuestionFacts& question) {
+  if (auto count = reader_detail::count_asked(procedure, question)) return count;
   // 1. The asked words: each phrase word normalised, then its "-" parts.
   std::vector<std::string> asked;
   for (const std::string& p : question.target_phrase()) {

@@ -272,6 +272,25 @@ void place_interval(ReadingState& s, bool writes_function) {
   }
 }
 
+// The value of a named function at a number ("Find p(3).", "what is f(-2)?") is its value
+// at x = that number: the capability's number input x, the variable the polynomial is
+// written in, takes the number, where it also took the function. A second such value is
+// one it cannot place.
+void place_value_at_number(ReadingState& s, std::span<const PolynomialFormula> formulas) {
+  if (!s.polynomial_placed) return;
+  const auto x = std::find_if(s.procedure.inputs.begin(), s.procedure.inputs.end(), [](const InputSpec& in) {
+    return in.symbol == "x" && (in.type == "number" || in.type.empty());
+  });
+  if (x == s.procedure.inputs.end() || s.placed_symbols.contains(x->symbol)) return;
+  for (const FunctionValueAt& at : function_values_at_numbers(s.tokens, formulas)) {
+    if (any_used(s, at.name, at.number + 1)) continue;
+    const Token& number = s.tokens[at.number];
+    s.place(x->symbol, number_as_typed(number, number.value));
+    use_tokens(s, at.name, at.number + 1);
+    return;
+  }
+}
+
 }  // namespace
 
 bool takes_polynomial(const Procedure& procedure, const ProcedureWords& words) {
@@ -281,6 +300,7 @@ bool takes_polynomial(const Procedure& procedure, const ProcedureWords& words) {
 void place_function_values(ReadingState& s) {
   const std::span<const PolynomialFormula> formulas = s.polynomial_formulas();
   place_polynomials(s, formulas);
+  place_value_at_number(s, formulas);
   place_interval(s, !formulas.empty());
 }
 

@@ -283,14 +283,16 @@ std::optional<std::vector<Token>> rewritten_tokens(std::span<const Token> t, con
 }
 
 // Leaves out a clause all of whose namings go: with the comma that opens it ("..., where
-// A = ..."), or, where it opens the question or a sentence, with the punctuation that
-// closes it ("Let A = .... Find ...", "Given A = ..., find ...").
+// A = ..."), or, where it opens the question or a sentence, with the punctuation or the
+// "and" that closes it ("Let A = .... Find ...", "Given A = ..., find ...", "P(-3, -1) is a
+// point and p(x) = ...").
 void leave_out_clause(std::span<const Token> t, const NamingClause& c, Rewriting& r) {
   std::size_t first = c.opener;
   std::size_t last = c.last;
   const bool opens = first == 0 || in_punctuation_set(t[first - 1], SENTENCE_PUNCTUATION);
   if (first > 0 && t[first - 1].text == ",") --first;
-  else if (opens && last + 1 < t.size() && in_punctuation_set(t[last + 1], ",.;")) ++last;
+  else if (opens && last + 1 < t.size() && (in_punctuation_set(t[last + 1], ",.;") || t[last + 1].word == "and"))
+    ++last;
   r.leave_out(first, last);
 }
 

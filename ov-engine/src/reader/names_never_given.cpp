@@ -403,7 +403,7 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
   NameCounter counter(t);
   for (const NamingClause& c : clauses)
     for (const Naming& n : c.namings) {
-      for (std::size_t k = n.name; k <= n.last; ++k) r.in_naming[k] = true;
+      for (std::size_t k = n.first_token(); k <= n.last_token(); ++k) r.in_naming[k] = true;
       counter.add(n);
     }
   r.times_named = counter.take();
@@ -430,13 +430,12 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
       given.emplace(t[i].text, 1);
     }
   }
-  // A function named in words is given the polynomial it is ("Let h be x^2 - 3").
+  // A function written out is given the polynomial it is ("p(x) = x^2 + 1", "Let h be x^2 -
+  // 3"), whatever else is named by its letter in another case ("P(-3, -1)").
   const bool x_named = times_named.contains("x") || times_named.contains("X");
   for (const PolynomialFormula& p : find_polynomial_formulas(t)) {
-    if (p.named && t[p.first + 1].kind == TokenKind::Word) {
-      given.emplace(t[p.first].text, 1);
-      r.no_mention[p.first] = true;
-    }
+    if (p.named) given.emplace(t[p.first].text, 1);
+    if (p.named && t[p.first + 1].kind == TokenKind::Word) r.no_mention[p.first] = true;
     if (x_named)
       std::fill(r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
                 r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
@@ -454,6 +453,20 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
     const bool other_case = std::any_of(given.begin(), given.end(), [&](const auto& named) {
       return same_letters_in_another_case(named.first, w.text);
     });
+    // A product written as one word of capitals each given only as a small letter ("BA"
+    // with a and b given) speaks of values the question never gives, one per letter.
+    const auto named_small = [&](char c) {
+      return c >= 'A' && c <= 'Z' && !given.contains(std::string_view(&c, 1)) &&
+             given.contains(std::string(1, static_cast<char>(c - 'A' + 'a')));
+    };
+    if (!other_case && w.text.size() >= 2 && w.text.size() <= 3 && std::all_of(w.text.begin(), w.text.end(), named_small)) {
+      for (std::size_t c = 0; c < w.text.size(); ++c) {
+        const std::string letter = w.text.substr(c, 1);
+        if (std::find(r.never_given.begin(), r.never_given.end(), letter) == r.never_given.end())
+          r.never_given.push_back(letter);
+      }
+      continue;
+    }
     if (!other_case || in_word_list(STOP_WORDS, w.word) || !stands_as_name(t, k)) continue;
     std::string_view bare = w.text;
     while (bare.size() > 1 && bare.back() == '\'') bare.remove_suffix(1);

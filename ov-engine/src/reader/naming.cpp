@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include "formula_signs.hpp"
@@ -71,8 +72,10 @@ bool same_value(std::span<const Token> t, const Naming& a, const Naming& b) {
   return true;
 }
 
-// The token after a naming's value, past the brace that closes a set ("{(1, 0), (0, 1)}").
+// The token after a naming's value, past the brace that closes a set ("{(1, 0), (0, 1)}"),
+// or after its name where the value stands first ("Call (4, 5, 2) a").
 std::size_t past_value(std::span<const Token> t, const Naming& n) {
+  if (n.name > n.last) return n.name + 1;
   return n.last + 1 < t.size() && t[n.last + 1].text == "}" && n.value > 0 && t[n.value - 1].text == "{" ? n.last + 2
                                                                                                        : n.last + 1;
 }
@@ -87,9 +90,10 @@ std::size_t past_value_description(std::span<const Token> t, std::size_t v) {
   for (;;) {
     if (v < t.size() && is_word(t[v], "following")) {
       ++v;
-    } else if (v + 2 < t.size() && t[v].kind == TokenKind::Number && is_word(t[v + 1], "x") &&
+    } else if (v + 2 < t.size() && t[v].kind == TokenKind::Number &&
+               (is_word(t[v + 1], "x") || is_word(t[v + 1], "by") || t[v + 1].text == "*") &&
                t[v + 2].kind == TokenKind::Number) {
-      v += 3;  // its size
+      v += 3;  // its size, "2 x 2", "2 × 2", "2 by 2"
     } else {
       break;
     }
@@ -100,6 +104,8 @@ std::size_t past_value_description(std::span<const Token> t, std::size_t v) {
   return v;
 }
 
+bool opens_sentence(std::span<const Token> t, std::size_t i);
+
 // A point named by the capital written against its coordinates ("P(-3, 0, 2)", "the points
 // A(1, -2) and B(4, 2)"), not a function's value set equal to another ("P(1, 2) = 0"), nor
 // a matrix a request applies to a vector ("Compute A(1, 2)").
@@ -109,10 +115,24 @@ std::optional<Naming> point_named_at(std::span<const Token> t, std::size_t i) {
   const Token& point = t[i + 1];
   if (point.spaced || point.kind != TokenKind::Group || !point.text.starts_with('(') || !ends_value(t, i + 1))
     return std::nullopt;
-  if (i > 0 && (t[i - 1].kind != TokenKind::Word ? t[i - 1].text != "," : in_word_list(REQUEST_WORDS, t[i - 1].word)))
+  if (i > 0 && !opens_sentence(t, i) &&
+      (t[i - 1].kind != TokenKind::Word ? t[i - 1].text != "," : in_word_list(REQUEST_WORDS, t[i - 1].word)))
     return std::nullopt;
   return Naming{i, i + 1, i + 1};
 }
+
+// Whether the words from `v` describe a value with its noun ("the matrix", "a 2 x 2 matrix"),
+// as an apposition does ("A, the matrix [[...]], is ..."); not a bare article.
+bool describes_value_with_noun(std::span<const Token> t, std::size_t v) {
+  const std::size_t past = past_value_description(t, v);
+  for (std::size_t k = v; k < past && k < t.size(); ++k)
+    if (t[k].kind == TokenKind::Word && in_word_list(VALUE_KIND_NOUNS, t[k].word)) return true;
+  return false;
+}
+
+// "Call (4, 5, 2) a.": a sentence that opens with "call", perhaps the words that describe the
+// value ("Call the vector (4, 5, 2) a"), the value, then its name, which ends the clause.
+std::optional<Naming> called_at(std::span<const Token> t, std::size_t i);
 
 // A word of the sentence ("Let", "the", "find") is never a name: "Let = [[1, 2], [3, 4]]"
 // names nothing. Short stop words stay names ("a", "i", "at"), for users name values so.
@@ -123,6 +143,25 @@ bool word_of_the_sentence(const Token& t) {
 
 bool opens_sentence(std::span<const Token> t, std::size_t i) {
   return i == 0 || (in_punctuation_set(t[i - 1], SENTENCE_PUNCTUATION) && !is_formula_dot(t, i - 1));
+}
+
+std::optional<Naming> called_at(std::span<const Token> t, std::size_t i) {
+  // Most words follow no value: that is told first.
+  if (i < 2 || i >= t.size() || !is_value_token(t[i - 1]) || t[i].kind != TokenKind::Word || !t[i].spaced ||
+      !is_symbol_shaped(t[i].text) || !ends_value(t, i) || (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word))
+    return std::nullopt;
+  const std::size_t v = i - 1;
+  // Back past the words that describe the value to the "call" that opens the sentence.
+  constexpr std::size_t kDescribingWords = 5;
+  for (std::size_t back = 1; back <= kDescribingWords && back <= v; ++back) {
+    const std::size_t c = v - back;
+    if (is_word(t[c], "call") && opens_sentence(t, c)) {
+      if (past_value_description(t, c + 1) != v) return std::nullopt;
+      return Naming{i, v, v};
+    }
+    if (t[c].kind != TokenKind::Word && t[c].kind != TokenKind::Number) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 // Where a sentence that opens with words of its own names values ("We have matrices P =
@@ -149,14 +188,25 @@ std::size_t naming_after_words(std::span<const Token> t, std::size_t i) {
   return kNone;
 }
 
+// Whether a function is written out from `k` ("p(x) = x^2 + 1"): its name, its variable in
+// parentheses, then "=".
+bool function_written_at(std::span<const Token> t, std::size_t k) {
+  return k + 4 < t.size() && t[k].kind == TokenKind::Word && is_symbol_shaped(t[k].text) && t[k + 1].text == "(" &&
+         !t[k + 1].spaced && t[k + 2].kind == TokenKind::Word && t[k + 3].text == ")" && t[k + 4].text == "=";
+}
+
 // The last token of words that describe a clause's values up to the end of its sentence,
 // when another sentence follows ("be the matrix from part (a).", "denote the stiffness
-// matrix."): words and parentheses, no value and no request. Nothing otherwise.
+// matrix."), or up to the "and" that joins another naming or a function written out ("P(-3,
+// -1) is a point and p(x) = x^2 + 1."): words and parentheses, no value and no request.
+// Nothing otherwise.
 std::optional<std::size_t> describing_words_end(std::span<const Token> t, std::size_t from) {
   constexpr std::size_t kDescribingWords = 12;
   for (std::size_t k = from; k < t.size() && k - from <= kDescribingWords; ++k) {
     if (in_punctuation_set(t[k], SENTENCE_PUNCTUATION))
       return k > from && k + 1 < t.size() ? std::optional(k - 1) : std::nullopt;
+    if (k > from && is_word(t[k], "and") && (function_written_at(t, k + 1) || naming_at(t, k + 1)))
+      return k - 1;
     const bool word = t[k].kind == TokenKind::Word && !in_word_list(REQUEST_WORDS, t[k].word);
     if (!word && t[k].text != "(" && t[k].text != ")") return std::nullopt;
   }
@@ -278,6 +328,16 @@ bool is_product_word(const Token& t, const NameCounts& names) {
 
 std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
+  // Most words are followed by none of the words that link a name to its value: that is
+  // told before anything else ("below" and "above" say where the value stands).
+  static constexpr std::string_view kLinkOpeners[] = {"above",  "as",    "be",    "below",  "defined",
+                                                      "denote", "denotes", "equal", "equals", "for",
+                                                      "given",  "is",    "stand", "stands", "to"};
+  const Token& next = t[i + 1];
+  if (next.kind == TokenKind::Number || next.kind == TokenKind::Group) return std::nullopt;
+  if (next.kind == TokenKind::Word &&
+      std::find(std::begin(kLinkOpeners), std::end(kLinkOpeners), std::string_view(next.word)) == std::end(kLinkOpeners))
+    return std::nullopt;
   if (is_linking_word(t[i])) return std::nullopt;
   const auto word_at = [&](std::size_t k, std::string_view w) { return k < t.size() && is_word(t[k], w); };
   const bool symbol = is_symbol_shaped(without_primes(t[i].text));
@@ -292,6 +352,13 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
   NamingLink link;
   const Token& sign = t[j];
   if (sign.kind == TokenKind::Punct) {
+    // "A, the matrix [[...]], is upper triangular": a name set beside the words that describe
+    // its value, which must name what it is.
+    if (sign.text.size() == 1 && sign.text[0] == ',') {
+      if (transposed || !symbol || j != i + 1 || !describes_value_with_noun(t, j + 1)) return std::nullopt;
+      link.value = j + 1;
+      return link;
+    }
     if (sign.text != "=" && (sign.text != ":" || !(rule.colon || symbol))) return std::nullopt;
     link.sign = true;
     link.value = is_definition_sign(t, j) && j + 2 < t.size() ? j + 2 : j + 1;
@@ -305,6 +372,14 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
     verb = true;
   } else if (word_at(j, "is")) {
     link.plain_is = true;
+    ++j;
+    verb = true;
+  } else if ((word_at(j, "stand") || word_at(j, "stands")) && word_at(j + 1, "for")) {
+    // "Let A stand for [[...]]"
+    j += 2;
+    verb = true;
+  } else if (word_at(j, "for") && i > 0 && (is_word(t[i - 1], "write") || is_word(t[i - 1], "writes"))) {
+    // "Write A for the matrix [[...]]"
     ++j;
     verb = true;
   } else if (word_at(j, "equals") || word_at(j, "be") || word_at(j, "denote") || word_at(j, "denotes") ||
@@ -333,7 +408,9 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
 }
 
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
-  if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
+  if (i >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
+  if (auto called = called_at(t, i)) return called;
+  if (i + 1 >= t.size()) return std::nullopt;
   // An exponent is no name: "A^k = 0" says what a power is, and gives k nothing.
   if (i > 0 && !t[i].spaced && t[i - 1].text == "^") return std::nullopt;
   if (t[i + 1].kind == TokenKind::Group) return point_named_at(t, i);
@@ -342,6 +419,12 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   std::size_t v = link->value;
   if (link->sign) {
     if (ends_a_term(t, i)) return std::nullopt;
+    // "T: the matrix [[...]]", "M = the matrix [[...]]": words describe the value first.
+    if (v < t.size() && t[v].kind == TokenKind::Word) {
+      const std::size_t described = past_value_description(t, v);
+      if (described != v && described < t.size() && (is_value_token(t[described]) || t[described].text == "{"))
+        v = described;
+    }
   } else {
     // A term of an equation is equal to a value, never named by it ("2x equals 6").
     if (link->bare_verb && ends_a_term(t, i)) return std::nullopt;
@@ -370,7 +453,7 @@ std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size
   // Linked to it by a sign or in words ("w = (3, four)", "Take w to be the vector (3, four)").
   const std::optional<NamingLink> link = naming_link_at(t, i, NamingRule{.let = true});
   if (!link || ends_a_term(t, i)) return std::nullopt;
-  const std::size_t open = link->sign ? link->value : past_value_description(t, link->value);
+  const std::size_t open = past_value_description(t, link->value);
   if (open >= t.size()) return std::nullopt;
   const std::string_view bracket = t[open].text;
   if (t[open].kind != TokenKind::Punct || (bracket != "(" && bracket != "[" && bracket != "<")) return std::nullopt;
@@ -455,6 +538,8 @@ std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, N
   constexpr std::size_t kFarthestName = 8;
   for (std::size_t back = 1; back <= kFarthestName && back <= v; ++back)
     if (auto naming = naming_at(t, v - back, rule); naming && naming->value == v) return naming;
+  // "Call (4, 5, 2) a": the name right after its value.
+  if (auto called = called_at(t, v + 1)) return called;
   return std::nullopt;
 }
 
@@ -543,6 +628,17 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
     if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
     if (c.namings.empty()) c.opener = kNone;
   }
+  // "Call (4, 5, 2) a.": the sentence names the value written before its name.
+  if (c.namings.empty() && is_word(t[i], "call") && opens_sentence(t, i)) {
+    constexpr std::size_t kFarthestName = 7;
+    for (std::size_t k = i + 2; k < t.size() && k <= i + kFarthestName; ++k)
+      if (auto called = called_at(t, k)) {
+        c.opener = i;
+        c.namings.push_back(*called);
+        c.starts.push_back(i);
+        break;
+      }
+  }
   if (c.namings.empty()) {
     if (auto naming = naming_at(t, i)) {
       c.namings.push_back(*naming);
@@ -619,6 +715,51 @@ std::size_t past_naming_sentences(std::span<const Token> t) {
     start = end + 1;
   }
   return start;
+}
+
+namespace {
+
+// The end of the sentence that opens at `k` where it only names values, its namings running
+// to its end: the token of its closing punctuation, or the question's end.
+std::optional<std::size_t> naming_sentence_end(std::span<const Token> t, std::size_t k) {
+  const auto clause = clause_at(t, k);
+  if (!clause) return std::nullopt;
+  const NamingClause& c = clause->first;
+  if (c.opener != k && c.starts.front() != k) return std::nullopt;
+  const std::size_t end = past_value(t, c.namings.back());
+  if (end < t.size() && !(in_punctuation_set(t[end], SENTENCE_PUNCTUATION) && !is_formula_dot(t, end)))
+    return std::nullopt;
+  return end;
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> namings_first(std::span<const Token> t) {
+  std::vector<std::size_t> starts;  // where each sentence but the first opens
+  for (std::size_t s = 1; s < t.size(); ++s)
+    if (opens_sentence(t, s)) starts.push_back(s);
+  // Back from the last sentence, while each only names values up to where the next opens.
+  std::size_t first = t.size();
+  for (auto s = starts.rbegin(); s != starts.rend(); ++s) {
+    const std::optional<std::size_t> end = naming_sentence_end(t, *s);
+    if (!end || std::min(*end + 1, t.size()) != first) break;
+    first = *s;
+  }
+  if (first >= t.size()) return std::nullopt;
+  std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(first), t.end());
+  out.front().spaced = true;
+  // They close the question without a stop: one ends them now.
+  if (!in_punctuation_set(out.back(), SENTENCE_PUNCTUATION)) {
+    Token stop;
+    stop.text = stop.word = ".";
+    stop.value = std::numeric_limits<double>::quiet_NaN();
+    stop.kind = TokenKind::Punct;
+    out.push_back(std::move(stop));
+  }
+  const std::size_t request = out.size();
+  out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(first));
+  out[request].spaced = true;
+  return out;
 }
 
 std::vector<const Token*> assigned_names(std::span<const Token> tokens) {

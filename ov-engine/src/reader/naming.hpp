@@ -23,12 +23,16 @@ namespace ov::reader_detail {
 
 // One naming of a value: a name, the words that link it to its value (`NamingLink`: "A =
 // v", "A equals v", "u to be v", "w as v", "A is given by [the matrix] v"), then the value. Its value is one number or one bracket group that ends
-// there, or a run of them ("u = 1, 2, 3", "B = (1, 0), (0, 1)").
+// there, or a run of them ("u = 1, 2, 3", "B = (1, 0), (0, 1)"). A sentence that opens
+// with "call" writes the value before its name ("Call (4, 5, 2) a.").
 struct Naming {
   std::size_t name = 0;   // the name's token
   std::size_t value = 0;  // the value's first token
   std::size_t last = 0;   // the value's last token: past `value` for a run
   bool one_token() const { return value == last; }
+  // The first and the last token of the name and its value, in whichever order they stand.
+  std::size_t first_token() const { return name < value ? name : value; }
+  std::size_t last_token() const { return name > last ? name : last; }
 };
 
 // How a reader reads a naming. Every reader reads "n: 4" as "n = 4" where the name is a
@@ -43,9 +47,11 @@ struct NamingRule {
 
 // The words that link a name to its value, read as a rule rather than a list of phrasings:
 // the name, perhaps where the value stands ("below"), then a sign ("=", ":", ":=") or a
-// verb ("is", "equals", "be", "to be", "as", "denote(s)"), perhaps then how it is given
-// ("given by", "equal to", "defined as"), or that alone ("A given by", "A defined as").
-// What follows may describe the value first ("the matrix", "the set of vectors").
+// verb ("is", "equals", "be", "to be", "as", "denote(s)", "stand(s) for", "for" after
+// "write"), perhaps then how it is given ("given by", "equal to", "defined as"), or that
+// alone ("A given by", "A defined as"); or a comma before the words that describe the value
+// ("A, the matrix [[...]], is ..."). What follows may describe the value first ("the
+// matrix", "the set of vectors", "the 2 x 2 matrix"), after a sign too ("T: the matrix").
 struct NamingLink {
   std::size_t value = 0;    // the first token past the linking words
   bool sign = false;        // "=", ":" or ":="
@@ -209,6 +215,13 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> tokens);
 // x0 = 2. Use the secant method ..." opens its request at "Use"); 0 where it opens with
 // anything else.
 std::size_t past_naming_sentences(std::span<const Token> tokens);
+
+// The question with the sentences it closes with that only name values ("Find the inverse
+// of T. T: the matrix [[...]].", "How far apart are M and N? M(3, 0) and N(0, -5).") moved
+// before the rest, as a question that names its values first writes them: a name given
+// after the request is read as one given before it. Nothing where it closes with none, or
+// is nothing else.
+std::optional<std::vector<Token>> namings_first(std::span<const Token> tokens);
 
 // The name tokens of the values a question assigns ("If D = [[2, -1], [4, 1]]",
 // "u=(1, 2)", "h = 0.5"), in order: such a name stands for the user's own value, not for a

@@ -244,4 +244,27 @@ bool named_and_never_spoken_of(std::span<const Token> tokens, const PolynomialFo
   return true;
 }
 
+std::vector<FunctionValueAt> function_values_at_numbers(std::span<const Token> t,
+                                                        std::span<const PolynomialFormula> formulas) {
+  std::vector<FunctionValueAt> out;
+  for (const PolynomialFormula& f : formulas) {
+    if (!f.named) continue;
+    for (std::size_t k = 0; k + 3 < t.size(); ++k) {
+      if ((k >= f.first && k <= f.last) || t[k].kind != TokenKind::Word || t[k].text != t[f.first].text) continue;
+      const bool at_number = t[k + 1].text == "(" && !t[k + 1].spaced && t[k + 2].kind == TokenKind::Number &&
+                             t[k + 3].text == ")";
+      const bool condition = (k + 4 < t.size() && t[k + 4].text == "=") || (k > 0 && t[k - 1].text == "=");
+      // The value alone, no term of a formula ("p(3)^2", "2p(3)", "p(2) + p(3)").
+      const auto operator_at = [&](std::size_t j) {
+        return t[j].kind == TokenKind::Punct && std::string_view("^*/+-").find(t[j].text) != std::string_view::npos;
+      };
+      const bool in_formula = (k + 4 < t.size() && operator_at(k + 4)) ||
+                              (k > 0 && (operator_at(k - 1) || (t[k - 1].kind == TokenKind::Number && !t[k].spaced)));
+      if (at_number && !condition && !in_formula) out.push_back({k, k + 2});
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const FunctionValueAt& a, const FunctionValueAt& b) { return a.name < b.name; });
+  return out;
+}
+
 }  // namespace ov::reader_detail

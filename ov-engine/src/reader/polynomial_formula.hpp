@@ -39,4 +39,15 @@ std::optional<PolynomialFormula> polynomial_formula_at(std::span<const Token> to
 // again: context, no value the question asks about.
 bool named_and_never_spoken_of(std::span<const Token> tokens, const PolynomialFormula& f);
 
+// Where the question writes the value of a function it names at a number ("p(3)", "f(-2)"
+// beside "f(x) = ..."): the name's token, the number's four tokens further being its ")".
+// Not a condition the value meets ("f(1) = -1"), nor the name of another value of the same
+// letter in another case ("P(-3, -1)" beside "p(x)"). In question order.
+struct FunctionValueAt {
+  std::size_t name = 0;
+  std::size_t number = 0;
+};
+std::vector<FunctionValueAt> function_values_at_numbers(std::span<const Token> tokens,
+                                                        std::span<const PolynomialFormula> formulas);
+
 }  // namespace ov::reader_detail

@@ -3,8 +3,11 @@
 // and choice words, then the assembly of inputs and needs, and last the asked output and
 // the checks of the question's words. Nothing here refuses: what cannot be placed counts as
 // unplaced, and what looks wrong becomes a doubt that `ask` shows the user.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/ascii.hpp"
+#include "ov/number_text.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
 #include "ov/unicode_text.hpp"
@@ -261,7 +266,7 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
       s.doubt(input->symbol + " is given twice");
     s.assigned.insert_or_assign(input->symbol, naming->value);
     s.place(input->symbol, std::move(*value));
-    for (std::size_t k = i; k <= naming->value; ++k) s.used_tokens[k] = true;
+    for (std::size_t k = std::min(i, naming->value); k <= std::max(i, naming->value); ++k) s.used_tokens[k] = true;
     // The renaming is read too: "A = M" names the input, "M" the value.
     if (goes_by != i) std::fill_n(s.used_tokens.begin() + static_cast<std::ptrdiff_t>(goes_by), 3, true);
     // A second name for a value ("Let v = u.") leaves the first name its value, unless a
@@ -281,7 +286,16 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
 // fills only the input of its own name, where the question fills it with nothing else.
 void set_aside_context(ReadingState& s, std::span<const Naming> context) {
   for (const Naming& n : context)
-    for (std::size_t k = n.name; k <= n.last; ++k) s.used_tokens[k] = true;
+    for (std::size_t k = n.first_token(); k <= n.last_token(); ++k) s.used_tokens[k] = true;
+}
+
+// Values of the question a capability's iteration has no input for (`iteration_values_not_taken`),
+// set aside: no value of any input, and the reading says why.
+void say_unused_iteration_values(ReadingState& s) {
+  for (const UnusedIterationValue& v : iteration_values_not_taken(s.procedure, s.words(), s.tokens)) {
+    for (std::size_t k = v.first; k <= v.last; ++k) s.used_tokens[k] = true;
+    if (!v.reason.empty()) s.doubt(v.reason);
+  }
 }
 
 // The vertices of a figure ("the triangle with vertices A=(2,1), B=(4,-1), C=(6,3)") are
@@ -382,6 +396,120 @@ void assemble_inputs(ReadingState& s) {
 }
 
 }  // namespace
+
+namespace {
+
+enum class IterationValue { kNone, kStart, kTolerance };
+
+// Whether the capability iterates: its name or its method says it steps, iterates or runs
+// until something holds.
+bool iterates(const ProcedureWords& words) {
+  const auto says = [](const std::vector<std::string>& text) {
+    return std::any_of(text.begin(), text.end(), [](const std::string& w) {
+      return w == "iteration" || w == "iterate" || w == "until" || w == "start" || w == "step";
+    });
+  };
+  return says(words.method_words) || says(words.name_words);
+}
+
+// The iteration value a name gives: "x0", "x_0", "v0" a start; "tol", "tolerance" a tolerance.
+IterationValue value_of_name(std::string_view name) {
+  using namespace std::string_view_literals;
+  if (name == "tol"sv || name == "tolerance"sv || name == "TOL"sv) return IterationValue::kTolerance;
+  const bool start = (name.size() == 2 || (name.size() == 3 && name[1] == '_')) &&
+                     detail::is_ascii_letter(static_cast<unsigned char>(name[0])) && name.back() == '0';
+  return start ? IterationValue::kStart : IterationValue::kNone;
+}
+
+bool is_start_word(const Token& w) {
+  using namespace std::string_view_literals;
+  const std::string_view word = w.word;
+  return word == "start"sv || word == "starting"sv || word == "initial"sv;
+}
+bool is_tolerance_word(const Token& w) { return std::string_view(w.word) == std::string_view("tolerance"); }
+
+// The iteration value the words right before the token at `v` give it ("starting from",
+// "the initial guess", "with tolerance"), and the first of those words.
+std::pair<IterationValue, std::size_t> value_after_words(std::span<const Token> t, std::size_t v) {
+  constexpr std::size_t kWordsBefore = 3;
+  for (std::size_t back = 1; back <= kWordsBefore && back <= v; ++back) {
+    const Token& w = t[v - back];
+    if (w.kind != TokenKind::Word) break;
+    if (is_start_word(w)) return {IterationValue::kStart, v - back};
+    if (is_tolerance_word(w)) return {IterationValue::kTolerance, v - back};
+  }
+  return {IterationValue::kNone, v};
+}
+
+}  // namespace
+
+std::vector<UnusedIterationValue> iteration_values_not_taken(const Procedure& p, const ProcedureWords& words,
+                                                             std::span<const Token> t) {
+  std::vector<UnusedIterationValue> out;
+  // Most questions give an iteration nothing: a look at their words tells so first.
+  const bool gives_any = std::any_of(t.begin(), t.end(), [](const Token& w) {
+    return w.kind == TokenKind::Word && (value_of_name(w.text) != IterationValue::kNone || is_start_word(w) ||
+                                         is_tolerance_word(w));
+  });
+  if (!gives_any || !iterates(words)) return out;
+  const auto input_says = [&](std::initializer_list<std::string_view> said) {
+    for (const std::vector<std::string>& meaning : words.input_meaning_words)
+      for (const std::string& w : meaning)
+        if (std::find(said.begin(), said.end(), w) != said.end()) return true;
+    return false;
+  };
+  const bool takes_start = input_says({"start", "starting", "initial", "guess"});
+  const bool takes_tolerance = input_says({"tolerance"});
+  const auto taken = [&](IterationValue v) {
+    return v == IterationValue::kNone || (v == IterationValue::kStart ? takes_start : takes_tolerance);
+  };
+  // An iteration from x = 0 ("Gauss-Seidel ... from x = 0") given that very start takes it.
+  const bool starts_at_zero = p.method.find("from x = 0") != std::string::npos;
+  const auto zero = [&](std::size_t v) {
+    if (t[v].kind == TokenKind::Number) return t[v].value == 0.0;
+    const std::optional<JsonValue> list = parse_stated_list(t[v].text);
+    if (!list || !list->is_array() || list->as_array().empty()) return false;
+    return std::all_of(list->as_array().begin(), list->as_array().end(), [](const JsonValue& e) {
+      return e.is_number() && detail::read_decimal(e.number_text()).value_or(1.0) == 0.0;
+    });
+  };
+  const auto written = [&](std::size_t first, std::size_t last) {
+    std::string text;
+    for (std::size_t k = first; k <= last; ++k) {
+      if (k > first && t[k].spaced) text.push_back(' ');
+      text += t[k].text;
+    }
+    return text;
+  };
+  const auto add = [&](IterationValue v, std::size_t first, std::size_t value, std::size_t last) {
+    UnusedIterationValue unused{first, value, last, {}};
+    if (!(v == IterationValue::kStart && starts_at_zero && zero(last))) {
+      const std::string quoted = "'" + written(value, last) + "', which this capability does not take";
+      unused.reason = v == IterationValue::kStart ? "the question starts from " + quoted
+                                                  : "the question gives the tolerance " + quoted;
+    }
+    out.push_back(std::move(unused));
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind == TokenKind::Word) {
+      const IterationValue v = value_of_name(t[i].text);
+      const bool own = std::any_of(p.inputs.begin(), p.inputs.end(),
+                                   [&](const InputSpec& in) { return names_input(t[i].text, in.symbol); });
+      if (taken(v) || own) continue;
+      const auto naming = naming_at(t, i, NamingRule{.let = true});
+      if (!naming || naming->name > naming->value) continue;
+      const auto [said, first] = value_after_words(t, i);
+      add(v, said == v ? first : i, i, naming->last);
+      i = naming->last;
+      continue;
+    }
+    if (t[i].kind != TokenKind::Number && t[i].kind != TokenKind::Group) continue;
+    const auto [v, first] = value_after_words(t, i);
+    if (!taken(v)) add(v, first, i, i);
+  }
+  return out;
+}
+
 }  // namespace reader_detail
 
 std::vector<std::string> question_word_pieces(std::span<const Token> tokens) {
@@ -416,6 +544,7 @@ Reading reader_detail::read_procedure_candidate(const Model& model, const Reader
   }
   const reader_detail::QuestionContext& context = question.context();
   reader_detail::set_aside_context(state, context.namings);
+  reader_detail::say_unused_iteration_values(state);
   reader_detail::set_aside_vertices(state);
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);

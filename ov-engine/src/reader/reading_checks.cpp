@@ -167,6 +167,8 @@ bool thing_itself_given(ReadingState& s, const Procedure& measure, const std::st
 bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked) {
   if (!asked.named_by_words) return false;
   if (asked.by_notation || documents_asked_phrase(s, p)) return true;
+  // A count asked as its output's meaning says it whole ("the number of pivots").
+  if (asked.key_word == "number" && count_asked(p, s.question)) return true;
   const std::span<const CapabilityEntry> caps = s.index.capabilities;
   const auto entry = std::find_if(caps.begin(), caps.end(), [&](const CapabilityEntry& e) { return e.key == p.key; });
   if (!asked.key_word.empty() && entry != caps.end() &&
@@ -216,6 +218,8 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
 // this capability's main result ("Orthonormalize the vectors ...") asks for that result,
 // not for another that only shares its noun.
 bool gives_asked_result(ReadingState& s, const Procedure& p) {
+  // A count asked by what it counts ("the number of pivots") is given only as that count.
+  if (count_asked(s.procedure, s.question)) return count_asked(p, s.question).has_value();
   const std::vector<std::string>& words = s.asked_phrase_words();
   const ProcedureWords& own = s.words();
   const ProcedureWords& theirs = s.words_of(p);

@@ -266,6 +266,25 @@ bool is_named_method_of(const ProcedureWords& procedure, std::span<const std::st
 // holds normalised words.
 bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& words,
                              std::span<const std::string> asked);
+// A value the question gives an iteration that the capability has no input for: its start
+// ("x0 = (1, 1)", "starting from (1, 1)", "the initial guess (2, 3, 0)") or its tolerance
+// ("tol = 1e-6"), where the capability iterates and takes neither. `first` to `last` are the
+// tokens that give it, its words among them; `value` is where its quoted text starts
+// ("x0 = (1, 1)", "(1, 1)"). `reason` says the capability does not take it, empty for the
+// zero an iteration from x = 0 starts from, its own start all the same. Implemented in
+// procedure_reading.cpp.
+struct UnusedIterationValue {
+  std::size_t first = 0;
+  std::size_t value = 0;
+  std::size_t last = 0;
+  std::string reason;
+};
+std::vector<UnusedIterationValue> iteration_values_not_taken(const Procedure& procedure, const ProcedureWords& words,
+                                                             std::span<const Token> tokens);
+
+// The output a request asks for as a count of what it names ("the number of pivots" of
+// the output "number of pivots"), if the capability has one.
+std::optional<AskedOutput> count_asked(const Procedure& procedure, QuestionFacts& question);
 // Whether a normalised word of the question names a capability's main result as a word of
 // RESULT_WORDS ("invert" for the inverse).
 bool is_result_word_of(const Procedure& procedure, const ProcedureWords& words, std::string_view word);

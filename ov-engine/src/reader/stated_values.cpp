@@ -144,9 +144,12 @@ std::string point_groups(std::size_t size) {
 
 // The list of the group at `i` when it may be a point (x, y): parenthesised, no name's
 // value, and a number in every entry (a list typed with an empty entry is a vector
-// mistyped); nothing for any other token.
-std::optional<JsonValue> point_list(std::span<const Token> t, std::size_t i) {
-  if (t[i].kind != TokenKind::Group || !t[i].text.starts_with('(') || naming_of_value(t, i)) return std::nullopt;
+// mistyped); nothing for any other token. With `named`, also a point named by the capital
+// written against it ("P(1, 2)").
+std::optional<JsonValue> point_list(std::span<const Token> t, std::size_t i, bool named = false) {
+  if (t[i].kind != TokenKind::Group || !t[i].text.starts_with('(')) return std::nullopt;
+  if (const auto naming = naming_of_value(t, i); naming && !(named && naming->name + 1 == i && !t[i].spaced))
+    return std::nullopt;
   return parse_bracket_list(t[i].text);
 }
 
@@ -327,7 +330,16 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
   std::vector<StatedList> points;
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (auto list = point_list(s.tokens, i)) points.push_back(StatedList{i, std::move(*list)});
-  if (place_points_pairwise(s, points) || place_vectors_as_rows(s)) points.clear();
+  // Points named by their capitals ("The curve passes through P(1, 2), Q(3, 4) and R(5, 2).")
+  // are tabulated points all the same where the capability takes them.
+  bool named_placed = false;
+  if (point_columns(s)) {
+    std::vector<StatedList> with_named;
+    for (std::size_t i = 0; i < s.tokens.size(); ++i)
+      if (auto list = point_list(s.tokens, i, true)) with_named.push_back(StatedList{i, std::move(*list)});
+    named_placed = with_named.size() > points.size() && place_points_pairwise(s, with_named);
+  }
+  if (named_placed || place_points_pairwise(s, points) || place_vectors_as_rows(s)) points.clear();
 
   std::vector<StatedList> lists;
   auto point = points.begin();

@@ -60,6 +60,7 @@ NormalisedText normalise_text(std::string_view text) {
       case 0x2264: put(c, U"<="); break;
       case 0x2265: put(c, U">="); break;
       case 0x00D7: case 0x00B7: case 0x22C5: put(c, U"*"); break;
+      case 0x2261: put(c, U"="); break;  // "A ≡ [[...]]" names as "=" does
       case 0x00A0: out.chars.push_back(U' '); break;
       default: out.chars.push_back(c);
     }
@@ -423,11 +424,46 @@ void group_matrices_typed_as_forms(std::vector<Token>& t) {
   }
 }
 
+// A name written with its index as subscript digits ("A₂", "x₁₀") where the question spells
+// it elsewhere with the index typed, "A_2" or "A2", takes that spelling: both are one name.
+// Only a final run of subscript digits is an index.
+void spell_subscripts(std::vector<Token>& tokens) {
+  constexpr char32_t kSubscriptZero = 0x2080;
+  constexpr char32_t kSubscriptNine = 0x2089;
+  for (Token& t : tokens) {
+    // Every subscript digit is written with the lead bytes E2 82: ASCII words pass at once.
+    if (t.kind != TokenKind::Word || t.text.find("\xE2\x82") == std::string::npos) continue;
+    std::u32string scalars;
+    for (std::size_t i = 0; i < t.text.size();) {
+      const std::int32_t c = detail::next_scalar(t.text, i);
+      scalars.push_back(c < 0 ? kReplacement : static_cast<char32_t>(c));
+    }
+    std::size_t index = scalars.size();
+    while (index > 1 && scalars[index - 1] >= kSubscriptZero && scalars[index - 1] <= kSubscriptNine) --index;
+    if (index == scalars.size()) continue;
+    std::string base;
+    for (std::size_t k = 0; k < index; ++k) utf8::append(base, scalars[k]);
+    std::string digits;
+    for (std::size_t k = index; k < scalars.size(); ++k)
+      digits.push_back(static_cast<char>('0' + (scalars[k] - kSubscriptZero)));
+    for (std::string spelled : {base + "_" + digits, base + digits}) {
+      const bool written = std::any_of(tokens.begin(), tokens.end(), [&](const Token& other) {
+        return other.kind == TokenKind::Word && other.text == spelled;
+      });
+      if (!written) continue;
+      t.text = std::move(spelled);
+      t.word = lower(t.text);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Token> tokenize_question(std::string_view text) {
   std::vector<Token> tokens = Splitter(normalise_text(text)).run();
   group_matrices_typed_as_forms(tokens);
+  spell_subscripts(tokens);
   return tokens;
 }
 

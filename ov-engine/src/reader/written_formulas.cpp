@@ -207,6 +207,8 @@ struct FormulaNaming {
 
 std::optional<FormulaNaming> formula_naming_at(std::span<const Token> t, std::size_t i) {
   if (!is_name_token(t[i]) || !formula_named_at(t, i)) return std::nullopt;
+  // A product of named values ("AB = BA") is a side of an equation, no name given a formula.
+  if (t[i].text.size() >= 2 && is_product_word(t[i], value_names(t))) return std::nullopt;
   // "p = x^3 - 2x - 5" names a function of x, no formula of the question's values.
   if (const auto p = polynomial_formula_at(t, i); p && p->named) return std::nullopt;
   std::size_t end = i + 2;
@@ -337,6 +339,34 @@ std::optional<std::vector<Token>> segments_in_place(std::span<const Token> t) {
   }
   if (out && out->size() >= kQuestionTokenLimit) return std::nullopt;
   return out;
+}
+
+std::optional<std::vector<Token>> described_quantities_in_place(std::span<const Token> t) {
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    const std::optional<UnreadNaming> named = unread_words_naming_at(t, i);
+    if (!named) continue;
+    const std::size_t stop = named->last + 1;  // the naming sentence's end
+    if (stop + 1 >= t.size() || !in_punctuation_set(t[stop], SENTENCE_PUNCTUATION)) continue;
+    // The request of the next sentence asks for the name alone: "Find n.", "What is n?".
+    std::size_t r = stop + 1;
+    if (t[r].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, t[r].word)) continue;
+    std::size_t name = r + 1;
+    if (name < t.size() && t[name].word == "is") ++name;
+    const bool alone = name < t.size() && t[name].kind == TokenKind::Word && t[name].text == t[i].text &&
+                       (name + 1 == t.size() || in_punctuation_set(t[name + 1], SENTENCE_PUNCTUATION));
+    if (!alone) continue;
+    std::size_t opens = i;
+    while (opens > 0 && !in_punctuation_set(t[opens - 1], SENTENCE_PUNCTUATION)) --opens;
+    std::vector<Token> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(opens));
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(r), t.begin() + static_cast<std::ptrdiff_t>(name));
+    const std::size_t described = out.size();
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(named->first),
+               t.begin() + static_cast<std::ptrdiff_t>(stop));
+    out[described].spaced = true;
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(name) + 1, t.end());
+    return out;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token> t) {

@@ -39,6 +39,12 @@ std::optional<std::vector<Token>> segments_in_place(std::span<const Token> token
 // w is given, by its own name. Nothing when the question renames no such value.
 std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token> tokens);
 
+// The question with a name given words that describe a quantity rather than a value ("Let
+// n be the number of pivots of A = [[...]].") written as those words where the request asks
+// for that name alone ("Find n."), the sentence that names it left out: the question reads
+// as "Find the number of pivots of A = [[...]].". Nothing for any other question.
+std::optional<std::vector<Token>> described_quantities_in_place(std::span<const Token> tokens);
+
 // The question with the norm, length or magnitude of a formula of its values written as
 // that formula between bars ("the norm of (u x v)" and "||u x v||" as "|u x v|"), where
 // some capability's result formula is that very length (the parallelogram's area |u x v|,

@@ -95,6 +95,11 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
       {"x \u2264 3", "W:x P:< P:= N:3"},
       {"x \u2265 3", "W:x P:> P:= N:3"},
       {"3\u00D74", "N:3 P:* N:4"},
+      {"A \u2261 2", "W:A P:= N:2"},
+      // An index in subscript digits: spelled as the question types it elsewhere, if it does.
+      {"A\u2082 A2", "W:A2 W:A2"},
+      {"x\u2081\u2080 x_10", "W:x_10 W:x_10"},
+      {"\u03C3\u2081 x", "W:\u03C3\u2081 W:x"},
       {"a\u00B7b\u22C5c", "W:a P:* W:b P:* W:c"},
       {"\u22125", "N:-5"},
       {"1\u20132", "N:1 P:- N:2"},

@@ -202,6 +202,9 @@ inline constexpr std::array<std::string_view, 1> PART_NOUNS = {"coefficient"};
 // Words that open the clause of a yes-or-no question after its verb ("Determine whether
 // ...", "Check if ...").
 inline constexpr std::array<std::string_view, 2> WHETHER_WORDS = {"whether", "if"};
+// Verbs of a check the request closes with ("Find AB, and check that BA is different."): what
+// follows them is no part of what is asked.
+inline constexpr std::array<std::string_view, 4> CHECK_WORDS = {"check", "verify", "confirm", "show"};
 
 // Words after which a yes-or-no question gives the value it asks about ("Is A positive
 // definite, where A = ...?", "... for A = ...").
