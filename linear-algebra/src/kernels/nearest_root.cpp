@@ -332,11 +332,12 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
   SettledOrLast<Answer> outcome;
   double spent = 0;
   for (mpfr_prec_t p = std::min(first, kLargestSettlePrecision);;) {
-    const std::uint64_t before = ov::step_budget().step_count;
+    const std::uint64_t before = uncounted_steps();
     Attempt<Answer> a = OV_TRY(attempt(p));
-    const double work = try_work(ov::step_budget().step_count - before, p);
+    const std::uint64_t steps = uncounted_steps() - before;
+    const double work = try_work(steps, p);
     spent += work;
-    charge_work(work);
+    charge_work(work, steps);
     outcome.last_precision = p;
     if (a.answer) {
       outcome.answer = std::move(a.answer);
@@ -655,7 +656,7 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
     }
   }
   OV_TRY(charge_steps(n * n * n));
-  if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(A.nums)));
+  if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(A.nums)), n * n * n);
   const ScaledMatrix G = multiply_scaled(scaled_transpose(A), A);
   // P's zeros are those of the root of G. U = A P^-1 is 0 at (i, j) where no column that
   // row i of A touches is joined to column j: columns joined by a row of A that touches
@@ -739,18 +740,14 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
 ov::ScriptResultOf<SettledOrLast<DoubleMatrix>> nearest_leading_part(const ScaledMatrix& A, const Rational& c,
                                                                     double log2_condition) {
   const std::size_t m = A.rows, q = A.cols;
-  OV_TRY(charge_steps(2 * q * q * (m + q)));
-  if (answer_work_open()) {
-    const double bits = longest_bits(A.nums);
-    charge_work(work_of_steps(2 * q * q * m, bits) + work_of_steps(2 * q * q * q, 2 * bits));
-  }
+  OV_TRY(charge_steps(2 * q * q * m));
+  if (answer_work_open()) charge_work(work_of_steps(2 * q * q * m, longest_bits(A.nums)), 2 * q * q * m);
   // H = b N^T N - a D^2 I for c = a / b and A = N / D: a positive multiple of G - c I.
   ScaledMatrix H = multiply_scaled(scaled_transpose(A), A);
   const ExactInt shift = c.get_num() * H.den;
   H.den = 1;
   for (ExactInt& x : H.nums) x *= c.get_den();
   for (std::size_t i = 0; i < q; ++i) H.at(i, i) -= shift;
-  const ScaledMatrix H2 = multiply_scaled(H, H);
   // The projector is 0 between blocks of H, and on a block whose eigenvalues all lie on
   // one side of c it is the identity (above) or 0 (below): there A_k's column is A's
   // own or 0, decided exactly.
@@ -788,64 +785,102 @@ ov::ScriptResultOf<SettledOrLast<DoubleMatrix>> nearest_leading_part(const Scale
     for (std::size_t j = 0; j < q; ++j)
       if (side[j] == Side::kAbove) fixed(i, j) = whole(i, j);
   const bool all_decided = std::none_of(side.begin(), side.end(), [](Side s) { return s == Side::kBoth; });
-  if (all_decided) return SettledOrLast<DoubleMatrix>{std::move(fixed), 0};
-  const RootSeed seed{DoubleMatrix(), std::nullopt, precision_for_condition(log2_condition)};
-  return settle_at_rising_precisions<DoubleMatrix>(
-      seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
-        Attempt<DoubleMatrix> attempt;
-        const std::optional<PreciseRoot> root = OV_TRY(root_at(H2, seed, p, attempt.short_by));
-        if (!root) return attempt;
-        const MpMatrix Hp = decimals_at(H, root->Y.precision());
-        const std::optional<MpMatrix> X = OV_TRY(inverse_by_factor(Hp, root->Y));
-        if (!X) return attempt;
-        const std::optional<MpReal> sign_error = OV_TRY(orthogonal_error(Hp, *root, &*X, nullptr, UnitPairs{}));
-        if (!sign_error) return attempt;
-        OV_TRY(charge_steps(m * q * q * steps_per_operation(p)));
-        const MpMatrix Np = decimals_at(ScaledMatrix{m, q, A.nums, 1}, p);
-        MpMatrix Z(m, q, p);
-        const WideDouble margin(kWideMargin);
-        const WideDouble x_norm = frobenius_up(*X), e = magnitude_up(sign_error->get());
-        const WideDouble rounding(static_cast<double>(q + 3), 1 - static_cast<std::int64_t>(p));
-        WideDouble worst;
-        for (std::size_t i = 0; i < m; ++i) {
-          WideDouble row2, largest;
-          for (std::size_t l = 0; l < q; ++l) {
-            const WideDouble a = magnitude_up(Np(i, l).get());
-            row2 = row2 + a * a;
-            if (smaller_magnitude(largest, a)) largest = a;
+  SettledOrLast<DoubleMatrix> outcome{std::move(fixed), 0};
+  if (all_decided) return outcome;
+  // The projector of each block on both sides of c is the sign of that block of H alone,
+  // whose condition is at most its own norm over c's distance from the nearest eigenvalue:
+  // a small block beside a large one (1e307 beside 1e-301) asks the digits of its own
+  // entries, not those of the whole. Each block's columns of A_k are A's columns of the
+  // block times it, settled by their own tries.
+  auto log2_largest = [](std::span<const ExactInt> xs) {
+    std::size_t bits = 0;
+    for (const ExactInt& x : xs) bits = std::max(bits, mpz_sgn(x.get_mpz_t()) == 0 ? 0 : mpz_sizeinbase(x.get_mpz_t(), 2));
+    return static_cast<double>(bits);
+  };
+  const double whole_size = log2_largest(H.nums);
+  for (std::size_t root = 0; root < q; ++root) {
+    if (root != blocks.block(root) || side[root] != Side::kBoth) continue;
+    std::vector<std::size_t> members;
+    for (std::size_t l = 0; l < q; ++l)
+      if (blocks.block(l) == root) members.push_back(l);
+    const std::size_t b = members.size();
+    ScaledMatrix HB{b, b, std::vector<ExactInt>(b * b), 1};
+    for (std::size_t u = 0; u < b; ++u)
+      for (std::size_t v = 0; v < b; ++v) HB.at(u, v) = H.at(members[u], members[v]);
+    OV_TRY(charge_steps(2 * b * b * b));
+    if (answer_work_open()) charge_work(work_of_steps(2 * b * b * b, longest_bits(HB.nums)), 2 * b * b * b);
+    const ScaledMatrix H2 = multiply_scaled(HB, HB);
+    ScaledMatrix NB{m, b, std::vector<ExactInt>(m * b), 1};
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t u = 0; u < b; ++u) NB.at(i, u) = A.at(i, members[u]);
+    const auto decided_in_block = [&](std::size_t i, std::size_t u) { return decided(i, members[u]); };
+    const double block_condition = log2_condition - 2 * (whole_size - log2_largest(HB.nums));
+    const RootSeed seed{DoubleMatrix(), std::nullopt,
+                        precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
+    const SettledOrLast<DoubleMatrix> columns = OV_TRY(settle_at_rising_precisions<DoubleMatrix>(
+        seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
+          Attempt<DoubleMatrix> attempt;
+          const std::optional<PreciseRoot> root_of_square = OV_TRY(root_at(H2, seed, p, attempt.short_by));
+          if (!root_of_square) return attempt;
+          const MpMatrix Hp = decimals_at(HB, root_of_square->Y.precision());
+          const std::optional<MpMatrix> X = OV_TRY(inverse_by_factor(Hp, root_of_square->Y));
+          if (!X) return attempt;
+          const std::optional<MpReal> sign_error =
+              OV_TRY(orthogonal_error(Hp, *root_of_square, &*X, nullptr, UnitPairs{}));
+          if (!sign_error) return attempt;
+          OV_TRY(charge_steps(m * b * b * steps_per_operation(p)));
+          const MpMatrix Np = decimals_at(NB, p);
+          MpMatrix Z(m, b, p);
+          const WideDouble margin(kWideMargin);
+          const WideDouble x_norm = frobenius_up(*X), e = magnitude_up(sign_error->get());
+          const WideDouble rounding(static_cast<double>(b + 3), 1 - static_cast<std::int64_t>(p));
+          WideDouble worst;
+          for (std::size_t i = 0; i < m; ++i) {
+            WideDouble row2, largest;
+            for (std::size_t l = 0; l < b; ++l) {
+              const WideDouble a = magnitude_up(Np(i, l).get());
+              row2 = row2 + a * a;
+              if (smaller_magnitude(largest, a)) largest = a;
+            }
+            const WideDouble row = sqrt(row2) * margin;
+            const WideDouble bound = (row * e + rounding * (row * x_norm + largest)) * margin;
+            if (smaller_magnitude(worst, bound)) worst = bound;
+            for (std::size_t j = 0; j < b; ++j) {
+              MpReal& z = Z(i, j);
+              z = Np(i, j);
+              for (std::size_t l = 0; l < b; ++l) add_product(z, Np(i, l), (*X)(l, j));
+            }
           }
-          const WideDouble row = sqrt(row2) * margin;
-          const WideDouble bound = (row * e + rounding * (row * x_norm + largest)) * margin;
-          if (smaller_magnitude(worst, bound)) worst = bound;
-          for (std::size_t j = 0; j < q; ++j) {
-            MpReal& z = Z(i, j);
-            z = Np(i, j);
-            for (std::size_t l = 0; l < q; ++l) add_product(z, Np(i, l), (*X)(l, j));
+          // Z = N (I + X), A_k = Z / (2 D): the division rounded once, its bound rounded up.
+          MpReal twice_den(p);
+          mpfr_set_z(twice_den.get(), A.den.get_mpz_t(), MPFR_RNDN);
+          mpfr_mul_2ui(twice_den.get(), twice_den.get(), 1, MPFR_RNDN);
+          for (MpReal& z : Z.entries) mpfr_div(z.get(), z.get(), twice_den.get(), MPFR_RNDN);
+          const WideDouble den_down = positive_down(twice_den.get()) / margin;
+          MpReal error = bound_up(worst / den_down * margin);
+          // The quotient's own rounding, within 2^-p of the largest entry.
+          MpReal largest_entry(64);
+          for (const MpReal& z : Z.entries) {
+            if (mpfr_cmpabs(z.get(), largest_entry.get()) > 0) mpfr_abs(largest_entry.get(), z.get(), MPFR_RNDU);
           }
-        }
-        // Z = N (I + X), A_k = Z / (2 D): the division rounded once, its bound rounded up.
-        MpReal twice_den(p);
-        mpfr_set_z(twice_den.get(), A.den.get_mpz_t(), MPFR_RNDN);
-        mpfr_mul_2ui(twice_den.get(), twice_den.get(), 1, MPFR_RNDN);
-        for (MpReal& z : Z.entries) mpfr_div(z.get(), z.get(), twice_den.get(), MPFR_RNDN);
-        const WideDouble den_down = positive_down(twice_den.get()) / margin;
-        MpReal error = bound_up(worst / den_down * margin);
-        // The quotient's own rounding, within 2^-p of the largest entry.
-        MpReal largest_entry(64);
-        for (const MpReal& z : Z.entries) {
-          if (mpfr_cmpabs(z.get(), largest_entry.get()) > 0) mpfr_abs(largest_entry.get(), z.get(), MPFR_RNDU);
-        }
-        mpfr_mul_2si(largest_entry.get(), largest_entry.get(), 1 - static_cast<long>(p), MPFR_RNDU);
-        mpfr_add(error.get(), error.get(), largest_entry.get(), MPFR_RNDU);
-        Settled s = settle(Z, error, decided);
-        attempt.short_by = s.short_by;
-        if (!s.settled) return attempt;
-        for (std::size_t i = 0; i < m; ++i)
-          for (std::size_t j = 0; j < q; ++j)
-            if (decided(i, j)) s.rounded(i, j) = fixed(i, j);
-        attempt.answer = std::move(s.rounded);
-        return attempt;
-      });
+          mpfr_mul_2si(largest_entry.get(), largest_entry.get(), 1 - static_cast<long>(p), MPFR_RNDU);
+          mpfr_add(error.get(), error.get(), largest_entry.get(), MPFR_RNDU);
+          Settled s = settle(Z, error, decided_in_block);
+          attempt.short_by = s.short_by;
+          if (s.settled) attempt.answer = std::move(s.rounded);
+          return attempt;
+        }));
+    outcome.last_precision = std::max(outcome.last_precision, columns.last_precision);
+    if (!columns.answer) {
+      outcome.answer.reset();
+      outcome.out_of_work = columns.out_of_work;
+      return outcome;
+    }
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t u = 0; u < b; ++u)
+        if (!decided(i, members[u])) (*outcome.answer)(i, members[u]) = (*columns.answer)(i, u);
+  }
+  return outcome;
 }
 
 }  // namespace la

@@ -37,12 +37,15 @@ using ov::ExactInt;
 using Poly = std::vector<ExactInt>;  // highest power first; empty is the zero polynomial
 
 // The work of a remainder of a divided by b (their sizes) to the answer's account, where
-// one is open: the coefficients' steps are few, but a member's coefficients grow to many
-// times the bits of p's, so the work is counted at the remainder's size. Each pseudo-
-// division round takes two products a coefficient of b, and the gcd that makes the
-// remainder primitive some three a coefficient.
-void charge_remainder_work(std::size_t a, std::size_t b, const Poly& rem) {
-  if (answer_work_open()) charge_work(work_of_steps(2 * (a - b + 1) * b + 3 * rem.size(), longest_bits(rem)));
+// one is open, in place of the `steps` it charged: the coefficients' steps are few, but a
+// member's coefficients grow to many times the bits of p's, so the work is counted at
+// the remainder's size. Each pseudo-division round takes two products a coefficient of
+// b, and the gcd that makes the remainder primitive some three a coefficient. A spent
+// account stops the sequence.
+ov::ScriptStatus charge_remainder_work(std::size_t a, std::size_t b, const Poly& rem, std::uint64_t steps) {
+  if (!answer_work_open()) return ov::Ok{};
+  charge_work(work_of_steps(2 * (a - b + 1) * b + 3 * rem.size(), longest_bits(rem)), steps);
+  return within_answer_work();
 }
 
 ov::ScriptResultOf<std::vector<Poly>> sturm_sequence(Poly p) {
@@ -57,8 +60,10 @@ ov::ScriptResultOf<std::vector<Poly>> sturm_sequence(Poly p) {
   seq.push_back(derivative);
   // Euclid's algorithm by pseudo-division: each remainder a positive multiple of the
   // textbook one, made primitive and negated. It stops at gcd(p, p') up to a constant.
-  OV_TRY(euclid_over<IntegerArithmetic>(std::move(p), std::move(derivative), [&seq](Poly& rem) -> ov::ScriptStatus {
-    charge_remainder_work(seq[seq.size() - 2].size(), seq.back().size(), rem);
+  std::uint64_t mark = uncounted_steps();
+  OV_TRY(euclid_over<IntegerArithmetic>(std::move(p), std::move(derivative), [&seq, &mark](Poly& rem) -> ov::ScriptStatus {
+    OV_TRY(charge_remainder_work(seq[seq.size() - 2].size(), seq.back().size(), rem, uncounted_steps() - mark));
+    mark = uncounted_steps();
     make_primitive(rem);
     for (ExactInt& c : rem) mpz_neg(c.get_mpz_t(), c.get_mpz_t());
     seq.push_back(rem);

@@ -138,10 +138,18 @@ ov::ScriptResultOf<ExactGram> exact_gram(const ScriptValue& A) {
   const bool tall = S.cols <= S.rows;
   const std::size_t g = tall ? S.cols : S.rows, inner = tall ? S.rows : S.cols;
   OV_TRY(charge_steps(2 * g * g * inner));
-  if (answer_work_open()) charge_work(work_of_steps(2 * g * g * inner, longest_bits(S.nums)));
+  if (answer_work_open()) charge_work(work_of_steps(2 * g * g * inner, longest_bits(S.nums)), 2 * g * g * inner);
   const ScaledMatrix St = scaled_transpose(S);
   ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
   return ExactGram{std::move(S), std::move(G)};
+}
+
+// The bits of the longest integer of A's decimals over one common denominator: the size
+// of the numbers exact elimination on them works with.
+double decimal_bits(const ScriptValue& A) {
+  const std::size_t n = sequence_items(sequence_items(A)->front())->size();
+  const auto decimals = scale_number_rows(A, n, "A", true);
+  return decimals.ok() ? longest_bits(decimals.value().nums) : 64.0;
 }
 
 // A's doubles with its columns in one order, and its number of rows: what A's singular
@@ -445,10 +453,11 @@ double units_off(double reported, double reference) {
 
 // The refusal of factors that no precision tried settles, naming the last, or, where the
 // work bound stopped the tries first, saying so.
+constexpr std::string_view kPolarOutOfWork = "the polar factors of A take more work to settle than one answer is given";
 std::string polar_unsettled(const SettledOrLast<NearestPolar>& tries) {
   if (tries.out_of_work)
-    return "the polar factors of A take more work to settle than one answer is given: precisions up to " +
-           std::to_string(tries.last_precision) + " bits were tried";
+    return std::string(kPolarOutOfWork) + ": precisions up to " + std::to_string(tries.last_precision) +
+           " bits were tried";
   return "the polar factors of A are so sensitive to its digits that no precision up to " +
          std::to_string(tries.last_precision) + " bits settles them";
 }
@@ -502,10 +511,12 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
 // sink below the rounding of its large entries, P's nearest doubles are not positive
 // definite though P is: they are shown all the same, the closest the doubles come to P,
 // with a line that says so.
-ScriptResult polar_decomposition_body(ScriptValue A) {
-  const AnswerWork account;
+namespace {
+
+ScriptResult polar_answer(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
-  if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
+  const bool singular = OV_TRY(counted_stage([&] { return decimal_bits(A); }, [&] { return exactly_singular(A); }));
+  if (singular) return refuse("A is singular: its polar factor is not unique");
   const DoubleMatrix M = OV_TRY(input_doubles(A));
   const SettledOrLast<NearestPolar> settled = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
   if (!settled.answer) return refuse(polar_unsettled(settled));
@@ -524,6 +535,15 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   return result_with_lines({{"U", U}, {"P", P}}, {below_range, std::string(kStretchNotDefinite)});
 }
 
+}  // namespace
+
+ScriptResult polar_decomposition_body(ScriptValue A) {
+  const AnswerWork account(AnswerWork::Part::kBody);
+  ScriptResult result = polar_answer(std::move(A));
+  if (!result.ok() && is_out_of_answer_work(result.error())) return refuse(std::string(kPolarOutOfWork));
+  return result;
+}
+
 // Form first (shapes, P exactly symmetric), then the larger of the loss of orthogonality
 // of U (absolute) and the reconstruction error of U P, column by column against each
 // column of A at its own size (a column of U P is U times that column of P, whose length
@@ -535,7 +555,7 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
 // only as those nearest doubles themselves, the exact P being positive definite. Factors
 // no precision settles, and those of a singular A, are not vouched for.
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const AnswerWork account;
+  const AnswerWork account(AnswerWork::Part::kCheck);
   const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
   const ScriptValue P_value = OV_TRY(dict_get(outputs, "P"));
@@ -682,10 +702,12 @@ bool entries_held_by_rotations(const DoubleMatrix& Ak, const T& largest) {
 constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
 // The refusal of an approximation that no precision tried settles, naming the last, or,
 // where the work bound stopped the tries first, saying so.
+constexpr std::string_view kLowRankOutOfWork =
+    "the best rank-k approximation of A takes more work to settle than one answer is given";
 std::string approximation_unsettled(const SettledOrLast<DoubleMatrix>& tries) {
   if (tries.out_of_work)
-    return "the best rank-k approximation of A takes more work to settle than one answer is given: precisions up "
-           "to " + std::to_string(tries.last_precision) + " bits were tried";
+    return std::string(kLowRankOutOfWork) + ": precisions up to " + std::to_string(tries.last_precision) +
+           " bits were tried";
   return "the best rank-k approximation of A is so sensitive to its digits that no precision up to " +
          std::to_string(tries.last_precision) + " bits settles it";
 }
@@ -814,7 +836,9 @@ ov::ScriptResultOf<std::int64_t> exact_rank_of(const ScriptValue& A) {
       if (const std::int64_t* rank = kept.find(key)) return *rank;
     }
   }
-  const std::int64_t rank = OV_TRY(compute_exact_rank(OV_TRY(to_exact_matrix(A)))).as_int();
+  const ScriptValue exact = OV_TRY(to_exact_matrix(A));
+  const std::int64_t rank =
+      OV_TRY(counted_stage([&] { return decimal_bits(A); }, [&] { return compute_exact_rank(exact); })).as_int();
   if (!key.empty()) kept.keep(std::move(key), rank);
   return rank;
 }
@@ -953,8 +977,10 @@ ov::ScriptResultOf<LowRank> low_rank_answer(ScriptValue A, const ScriptValue& k_
 }  // namespace
 
 ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
-  const AnswerWork account;
-  return OV_TRY(low_rank_answer(std::move(A), k_value)).result;
+  const AnswerWork account(AnswerWork::Part::kBody);
+  auto answer = low_rank_answer(std::move(A), k_value);
+  if (!answer.ok() && is_out_of_answer_work(answer.error())) return refuse(std::string(kLowRankOutOfWork));
+  return OV_TRY(std::move(answer)).result;
 }
 
 // A second run of the body on A with its columns reversed (the same singular values,
@@ -963,7 +989,7 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
 // the normal range are each within half the subnormal spacing of what they round, so two
 // runs may differ by that spacing there. A refusal of the second run fails the check.
 ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const AnswerWork account;
+  const AnswerWork account(AnswerWork::Part::kCheck);
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue k = OV_TRY(dict_get(inputs, "k"));
   const auto [m, n] = shape_of(A);
