@@ -463,6 +463,9 @@ std::string polar_unsettled(const SettledOrLast<NearestPolar>& tries) {
 }
 constexpr std::string_view kStretchNotDefinite =
     "the doubles nearest P are not positive definite, though P is: A is close to singular";
+constexpr std::string_view kStretchTooFewDigits =
+    "the doubles nearest P are not positive definite, though P is: its entries below the double range hold too few "
+    "of their digits";
 
 // Whether the doubles nearest P fail to be positive definite for the numbers' size rather
 // than for A's nearness to singular. Below the normal range the doubles lie evenly
@@ -470,7 +473,9 @@ constexpr std::string_view kStretchNotDefinite =
 // needs however far A lies from singular: where P has an entry there (or a 0 on its
 // diagonal), the factors of 2^k A, k bringing P's largest entry near 2^1000, are found
 // too; the numbers are too small where those of 2^k P are positive definite, or where
-// even that scale leaves an entry of P below the normal range.
+// even that scale leaves an entry of P below the normal range. Where P's largest entry
+// lies there already, its entries below the normal range lie below the rounding of its
+// largest by far, and cannot be what fails: A is close to singular.
 ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMatrix& M, const DoubleMatrix& P) {
   const std::size_t n = P.rows;
   double largest = 0.0;
@@ -485,7 +490,7 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
   if (!below_normal_range) return false;
   if (largest == 0.0) return true;
   const int k = 1000 - std::ilogb(largest);
-  if (k <= 0) return true;
+  if (k <= 0) return false;
   ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
   for (ov::ExactInt& x : decimals.nums) mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
   // The seed steers the search only: the scaled doubles serve, though their decimals are
@@ -501,18 +506,13 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
   return OV_TRY(steps::shown_positive_definite(at_scale->P));
 }
 
-}  // namespace
-
 // The factors shown are the exact ones' nearest doubles, or the cause that keeps them
 // from being shown: an entry past the largest double (refused as too large by the
-// result builder), P's entries so far below the normal range that the doubles there hold
-// too few of their digits for its nearest doubles to be positive definite, or no
-// precision that settles them. Where A lies so near singular that P's small eigenvalues
-// sink below the rounding of its large entries, P's nearest doubles are not positive
-// definite though P is: they are shown all the same, the closest the doubles come to P,
-// with a line that says so.
-namespace {
-
+// result builder), or no precision that settles them. Where A lies so near singular that
+// P's small eigenvalues sink below the rounding of its large entries, or where P's entries
+// below the double range hold too few digits for its small eigenvalues, P's nearest
+// doubles are not positive definite though P is: they are shown all the same, the
+// closest the doubles come to P, with a line that says so and why.
 ScriptResult polar_answer(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   const bool singular = OV_TRY(counted_stage([&] { return decimal_bits(A); }, [&] { return exactly_singular(A); }));
@@ -527,12 +527,14 @@ ScriptResult polar_answer(ScriptValue A) {
   bool zero_on_diagonal = false;
   for (std::size_t i = 0; i < nearest->P.rows; ++i) zero_on_diagonal = zero_on_diagonal || nearest->P(i, i) == 0.0;
   const std::optional<std::string> below_range =
-      below_range_line({{"entries of U", nearest->U.entries}, {"entries of P", nearest->P.entries, zero_on_diagonal}});
+      below_range_line({{"entries of U", nearest->U.entries, nearest->U_rounded_to_zero},
+                        {"entries of P", nearest->P.entries, zero_on_diagonal || nearest->P_rounded_to_zero}});
   const ScriptValue result = result_with_lines({{"U", U}, {"P", P}}, {below_range});
   if (holds_non_finite_number(result) || zero_on_diagonal || OV_TRY(steps::shown_positive_definite(nearest->P)))
     return result;
-  if (OV_TRY(stretch_too_small(A, M, nearest->P))) return refuse(kNumbersTooSmall);
-  return result_with_lines({{"U", U}, {"P", P}}, {below_range, std::string(kStretchNotDefinite)});
+  const bool too_small = OV_TRY(stretch_too_small(A, M, nearest->P));
+  return result_with_lines({{"U", U}, {"P", P}},
+                           {below_range, std::string(too_small ? kStretchTooFewDigits : kStretchNotDefinite)});
 }
 
 }  // namespace
@@ -638,17 +640,18 @@ struct LowRankErrors {
   bool two_nearest = true, frobenius_nearest = true;
   bool rounded_to_zero = false;
 };
-// A_k (`nearest`: each entry its exact value's nearest double) and its two errors; the line
-// on numbers below the double range says so of those shown as their nearest doubles.
-ScriptValue low_rank_dict(const DoubleMatrix& Ak, bool nearest, LowRankErrors e) {
+// A_k (`nearest`: each entry its exact value's nearest double, a nonzero one shown as 0
+// where Ak says so) and its two errors; the line on numbers below the double range says so
+// of those shown as their nearest doubles.
+ScriptValue low_rank_dict(const NearestLeadingPart& Ak, bool nearest, LowRankErrors e) {
   std::vector<double> errors;
   if (e.two_nearest) errors.push_back(e.two);
   if (e.frobenius_nearest) errors.push_back(e.frobenius);
-  const std::span<const double> entries = nearest ? std::span<const double>(Ak.entries) : std::span<const double>();
-  return result_with_lines({{"approximation", double_matrix_value(Ak)},
+  const std::span<const double> entries = nearest ? std::span<const double>(Ak.Ak.entries) : std::span<const double>();
+  return result_with_lines({{"approximation", double_matrix_value(Ak.Ak)},
                             {"error2", ScriptValue::from_float(e.two)},
                             {"errorF", ScriptValue::from_float(e.frobenius)}},
-                           {below_range_line({{"entries of the approximation", entries},
+                           {below_range_line({{"entries of the approximation", entries, nearest && Ak.rounded_to_zero},
                                               {"errors", errors, e.two_nearest && e.rounded_to_zero}})});
 }
 
@@ -704,7 +707,7 @@ constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k 
 // where the work bound stopped the tries first, saying so.
 constexpr std::string_view kLowRankOutOfWork =
     "the best rank-k approximation of A takes more work to settle than one answer is given";
-std::string approximation_unsettled(const SettledOrLast<DoubleMatrix>& tries) {
+std::string approximation_unsettled(const SettledOrLast<NearestLeadingPart>& tries) {
   if (tries.out_of_work)
     return std::string(kLowRankOutOfWork) + ": precisions up to " + std::to_string(tries.last_precision) +
            " bits were tried";
@@ -750,7 +753,8 @@ std::optional<DoubleMatrix> columns_in_order_of(const DoubleMatrix& M, const Dou
 // The rotations' values S steer the search for c and the first precision, from the
 // condition number of G - c I.
 template <class T>
-ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
+ov::ScriptResultOf<NearestLeadingPart> settled_approximation_of(const ScriptValue& A, const std::vector<T>& S,
+                                                                std::size_t k) {
   const std::size_t r = S.size();
   Rational c(-1);
   double log2_condition = std::nan("");
@@ -783,21 +787,24 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, 
   }
   const ExactGram exact = OV_TRY(exact_gram(A));
   const bool tall = exact.N.cols <= exact.N.rows;
-  const SettledOrLast<DoubleMatrix> Ak =
+  SettledOrLast<NearestLeadingPart> Ak =
       OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, log2_condition));
   if (!Ak.answer) return refuse(approximation_unsettled(Ak));
-  return tall ? *Ak.answer : transpose(*Ak.answer);
+  if (!tall) Ak.answer->Ak = transpose(Ak.answer->Ak);
+  return std::move(*Ak.answer);
 }
 
 // The same, kept on the thread.
 template <class T>
-ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
+ov::ScriptResultOf<NearestLeadingPart> settled_approximation(const ScriptValue& A, const std::vector<T>& S,
+                                                             std::size_t k) {
   // The exact A_k of A with its columns in another order has its columns in that order
   // (A_k = U_k U_k^T A, U_k the leading left singular vectors, which the order leaves
   // alone): the body settles A_k and then its check that of A with its columns reversed,
   // which is found kept, under A's doubles with its columns in one order and k.
   struct Settled {
-    DoubleMatrix A, Ak;
+    DoubleMatrix A;
+    NearestLeadingPart Ak;
   };
   thread_local KeptOnThread<std::vector<double>, Settled> kept;
   const DoubleMatrix M = OV_TRY(read_double_matrix(A));
@@ -806,10 +813,11 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, con
     key = columns_key(M);
     key.push_back(static_cast<double>(k));
     if (const Settled* settled = kept.find(key)) {
-      if (const std::optional<DoubleMatrix> Ak = columns_in_order_of(M, settled->A, settled->Ak)) return *Ak;
+      if (std::optional<DoubleMatrix> Ak = columns_in_order_of(M, settled->A, settled->Ak.Ak))
+        return NearestLeadingPart{std::move(*Ak), settled->Ak.rounded_to_zero};
     }
   }
-  const DoubleMatrix Ak = OV_TRY(settled_approximation_of(A, S, k));
+  const NearestLeadingPart Ak = OV_TRY(settled_approximation_of(A, S, k));
   if (!key.empty()) kept.keep(std::move(key), Settled{M, Ak});
   return Ak;
 }
@@ -854,13 +862,13 @@ struct LowRank {
 // where the rotations hold few or none of sigma_(k+1)'s digits: A itself where A's exact
 // rank is at most k (both errors 0), else A_k settled.
 template <class Svd>
-ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, DoubleMatrix Ak,
+ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, NearestLeadingPart Ak,
                                                std::size_t k, bool settled) {
   LowRankErrors errors;
   // The rank first: where it is at most k, no singular value is needed.
   const std::int64_t rank = OV_TRY(exact_rank_of(A));
   if (rank <= static_cast<std::int64_t>(k)) {
-    Ak = OV_TRY(input_doubles(A));
+    Ak = NearestLeadingPart{OV_TRY(input_doubles(A))};
     settled = true;
   } else {
     errors = *OV_TRY(shown_errors(A, o, k, false));
@@ -940,7 +948,7 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   // Of rank at most k whatever its values: A is its own best rank-k approximation, which
   // the singular triplets would sum back with their rounding (1e-16 for an exact 0).
   if (k >= r) {
-    return LowRank{low_rank_dict(OV_TRY(input_doubles(A)), true, LowRankErrors{}), true};
+    return LowRank{low_rank_dict(NearestLeadingPart{OV_TRY(input_doubles(A))}, true, LowRankErrors{}), true};
   }
   OV_TRY(charge_steps(3));
   // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of tiny
@@ -948,13 +956,14 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   const T gap = S[k - 1] + -S[k];
   bool settled = at_most(gap, T(1e-09) * S[0]) || at_most(gap, T(kCloseGapRatio) * S[k - 1]);
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
-  DoubleMatrix Ak = settled ? OV_TRY(settled_approximation(A, S, k)) : approximation_from(o, k);
+  NearestLeadingPart Ak =
+      settled ? OV_TRY(settled_approximation(A, S, k)) : NearestLeadingPart{approximation_from(o, k)};
   // Where the rotations hold few digits of sigma_(k+1), A_k is A itself or settled there.
   if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   // An entry below the double range is shown as its exact value's nearest double, as the
   // line on such numbers says; so is one that the rotations hold to too few digits.
-  if (!settled && (overflowed(Ak) || std::any_of(Ak.entries.begin(), Ak.entries.end(), shown_below_range) ||
-                   !entries_held_by_rotations(Ak, S[0]))) {
+  if (!settled && (overflowed(Ak.Ak) || std::any_of(Ak.Ak.entries.begin(), Ak.Ak.entries.end(), shown_below_range) ||
+                   !entries_held_by_rotations(Ak.Ak, S[0]))) {
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;
   }
