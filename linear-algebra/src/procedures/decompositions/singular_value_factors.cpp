@@ -122,6 +122,14 @@ ov::ScriptResultOf<Oriented<WideSvdColumns>> decompose_wide(const WideMatrix& A)
   return o;
 }
 
+// Whether a number the wide decomposition found lies past the largest double by far more
+// than the rotations' error (a few units of sigma_1's rounding, kept with no bound on the
+// exponent): its nearest double is an infinity, whatever digits an exact stage would add,
+// and the answer is refused as too large at once.
+bool clearly_past_the_doubles(const WideDouble& x) {
+  return smaller_magnitude(WideDouble(DBL_MAX) * WideDouble(1.0 + 0x1p-20), x);
+}
+
 // ---- Exact traces of powers of the Gram matrix ----------------------------------------
 
 // A's decimals over one common denominator D, A = N / D, and its smaller Gram matrix
@@ -238,12 +246,10 @@ ScriptResult singular_values_body(ScriptValue A) {
     sigma = o->svd.sigma;
   } else {
     const Oriented<WideSvdColumns> wide = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
-    // A value past the largest double by far more than the rotations' error is refused
-    // whatever its nearest double: placing the others exactly would cost seconds on
-    // entries near 1e308 beside 1e-310, for an answer no one is shown.
-    const WideDouble past_the_doubles = WideDouble(DBL_MAX) * WideDouble(1.0 + 0x1p-20);
+    // Placing the others exactly would cost seconds on entries near 1e308 beside 1e-310,
+    // for an answer no one is shown.
     for (const WideDouble& s : wide.svd.sigma) {
-      if (smaller_magnitude(past_the_doubles, s)) return refuse(std::string(kResultTooLarge));
+      if (clearly_past_the_doubles(s)) return refuse(std::string(kResultTooLarge));
       sigma.push_back(s.to_double());
     }
   }
@@ -378,8 +384,10 @@ double log2_of(const WideDouble& x) { return static_cast<double>(x.exponent()) +
 // The seed of the polar factors' nearest doubles, from the decomposition in doubles
 // (polar_factors): U, and P as the root of A^T A, at unit size with its eigenvectors (the
 // right singular vectors) where the doubles found it so, and the precision that the
-// condition number the decomposition shows calls for.
-ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatrix& M) {
+// condition number the decomposition shows calls for. `past_the_doubles`, where given, is
+// set where an entry of P lies clearly past the largest double.
+ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatrix& M,
+                                         bool* past_the_doubles = nullptr) {
   const std::size_t n = M.rows;
   OV_TRY(charge_steps(3 * n * n * n + 2 * n * n));
   PolarSeed seed{DoubleMatrix(n, n), {}};
@@ -389,7 +397,10 @@ ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatri
     const int scale = unit_scale_exponent(o->svd.sigma);
     const PolarFactors<double> f = polar_factors(*o, scale);
     seed.U = f.U;
-    for (std::size_t k = 0; k < n * n; ++k) seed.P.S.entries[k] = std::ldexp(f.P.entries[k], scale);
+    for (std::size_t k = 0; k < n * n; ++k) {
+      seed.P.S.entries[k] = std::ldexp(f.P.entries[k], scale);
+      if (past_the_doubles && clearly_past_the_doubles(WideDouble(f.P.entries[k], scale))) *past_the_doubles = true;
+    }
     // P / 2^scale is the root of A^T A / 4^scale, its eigenvectors the right singular
     // vectors.
     const std::vector<double>& V = o->transposed ? o->svd.left : o->svd.right;
@@ -404,6 +415,7 @@ ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatri
     for (std::size_t k = 0; k < n * n; ++k) {
       seed.U.entries[k] = f.U.entries[k].to_double();
       seed.P.S.entries[k] = f.P.entries[k].to_double();
+      if (past_the_doubles && clearly_past_the_doubles(f.P.entries[k])) *past_the_doubles = true;
     }
     const std::vector<WideDouble>& sigma = w.svd.sigma;
     if (sigma.back().significand() > 0) log2_condition = 2 * (log2_of(sigma.front()) - log2_of(sigma.back()));
@@ -414,23 +426,29 @@ ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatri
 
 // The polar factors of A's decimals, each entry its nearest double (nearest_polar_factors),
 // from the seed of the factors in doubles; nothing where no precision settles every entry
-// (with the last one tried), or where A is singular (asked exactly unless the caller knows
-// it is not). The body and then its check ask for the factors of one A: the last are kept
-// on the thread under A's doubles `M` where those name its entries.
-ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M,
-                                                                 bool known_nonsingular) {
-  thread_local KeptOnThread<DoubleMatrix, SettledOrLast<NearestPolar>> kept;
+// (with the last one tried), where A is singular (asked exactly unless the caller knows
+// it is not), or where the decomposition shows an entry of P clearly past the largest
+// double (`past_the_doubles`: no digits are settled for an answer that is refused). The
+// body and then its check ask for the factors of one A: the last are kept on the thread
+// under A's doubles `M` where those name its entries.
+struct PolarOfA {
+  SettledOrLast<NearestPolar> factors;
+  bool past_the_doubles = false;
+};
+ov::ScriptResultOf<PolarOfA> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M, bool known_nonsingular) {
+  thread_local KeptOnThread<DoubleMatrix, PolarOfA> kept;
   const bool keyed = steps::doubles_name_entries(A);
   if (keyed) {
-    if (const SettledOrLast<NearestPolar>* factors = kept.find(M)) return *factors;
+    if (const PolarOfA* factors = kept.find(M)) return *factors;
   }
-  SettledOrLast<NearestPolar> factors;
+  PolarOfA polar;
   if (known_nonsingular || !OV_TRY(exactly_singular(A))) {
-    const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, M.rows));
-    factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(A, M))));
+    const PolarSeed seed = OV_TRY(polar_seed(A, M, &polar.past_the_doubles));
+    if (!polar.past_the_doubles)
+      polar.factors = OV_TRY(nearest_polar_factors(OV_TRY(scale_decimal_rows(A, M.rows)), seed));
   }
-  if (keyed) kept.keep(M, factors);
-  return factors;
+  if (keyed) kept.keep(M, polar);
+  return polar;
 }
 
 // The loss of orthogonality of U: the largest |(U^T U - I)[i][j]|.
@@ -518,7 +536,9 @@ ScriptResult polar_answer(ScriptValue A) {
   const bool singular = OV_TRY(counted_stage([&] { return decimal_bits(A); }, [&] { return exactly_singular(A); }));
   if (singular) return refuse("A is singular: its polar factor is not unique");
   const DoubleMatrix M = OV_TRY(input_doubles(A));
-  const SettledOrLast<NearestPolar> settled = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
+  const PolarOfA polar = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
+  if (polar.past_the_doubles) return refuse(std::string(kResultTooLarge));
+  const SettledOrLast<NearestPolar>& settled = polar.factors;
   if (!settled.answer) return refuse(polar_unsettled(settled));
   const std::optional<NearestPolar>& nearest = settled.answer;
   const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
@@ -576,7 +596,8 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
   const double rec = OV_TRY(columnwise_product_error(U, P, A));
   double worst = worse(orth, rec);
   if (!(worst <= kAcceptedResidual)) return ScriptValue::from_float(worst);
-  const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, A, /*known_nonsingular=*/false)).answer;
+  const std::optional<NearestPolar> nearest =
+      OV_TRY(nearest_polar_of(A_value, A, /*known_nonsingular=*/false)).factors.answer;
   if (!nearest) return read_failure_residual();
   if (!(P.entries == nearest->P.entries) && !OV_TRY(steps::shown_positive_definite(P))) return read_failure_residual();
   double units = 0.0;
@@ -631,6 +652,30 @@ DoubleMatrix approximation_from(const Oriented<Svd>& o, std::size_t k) {
   }
   return o.transposed ? transpose(B) : B;
 }
+
+// Whether an output of the wide decomposition lies past the largest double: sigma_(k+1)
+// (error2), the length of the tail (errorF), or an entry of A_k. Such a result is refused
+// at once, whatever the exact stages would make of the rest.
+ov::ScriptResultOf<bool> low_rank_past_the_doubles(const Oriented<WideSvdColumns>& o, std::size_t k) {
+  const auto& svd = o.svd;
+  const std::size_t r = svd.sigma.size(), p = svd.m, q = svd.n;
+  std::vector<double> scratch;
+  if (k < r) {
+    if (clearly_past_the_doubles(svd.sigma[k])) return true;
+    if (clearly_past_the_doubles(wide_length(std::span<const WideDouble>(svd.sigma.data() + k, r - k), scratch)))
+      return true;
+  }
+  OV_TRY(charge_steps(2 * p * q * k));
+  std::vector<WideDouble> terms(k);
+  for (std::size_t i = 0; i < p; ++i) {
+    for (std::size_t j = 0; j < q; ++j) {
+      for (std::size_t t = 0; t < k; ++t) terms[t] = (svd.sigma[t] * svd.left[t * p + i]) * svd.right[t * q + j];
+      if (clearly_past_the_doubles(rounded_sum(terms, scratch))) return true;
+    }
+  }
+  return false;
+}
+ov::ScriptResultOf<bool> low_rank_past_the_doubles(const Oriented<SvdColumns>&, std::size_t) { return false; }
 
 // The two errors of A_k, whether each is its exact value's nearest double (as two exact
 // zeros are), and `rounded_to_zero`: sigma_(k+1) is not 0, though its nearest double is.
@@ -950,6 +995,7 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   if (k >= r) {
     return LowRank{low_rank_dict(NearestLeadingPart{OV_TRY(input_doubles(A))}, true, LowRankErrors{}), true};
   }
+  if (OV_TRY(low_rank_past_the_doubles(o, k))) return refuse(std::string(kResultTooLarge));
   OV_TRY(charge_steps(3));
   // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of tiny
   // entries is judged as the same matrix of ordinary size would be.

@@ -639,6 +639,9 @@ TEST(DecompositionRange, ResultsOutOfRangeAreRefused) {
       {"qr_decomposition", {{"A", "[[1e308, 5e-324], [1e292, 0]]"}}, "QR decomposition (Householder): " + too_small},
       // P = 2.1e308 I.
       {"polar_decomposition", {{"A", "[[1.5e308, 1.5e308], [-1.5e308, 1.5e308]]"}}, "Polar decomposition: " + too_large},
+      // error2 = sigma_2 = 1.87e308.
+      {"low_rank_approximation", {{"A", "[[1.5e308, 1.5e308], [-1.5e308, 1.2e308]]"}, {"k", "1"}},
+       "Best rank-k approximation (Eckart-Young): " + too_large},
   };
   for (const auto& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
