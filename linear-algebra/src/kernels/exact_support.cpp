@@ -27,6 +27,7 @@ struct Account {
   AccountState state = AccountState::kClosed;
   double spent = 0;
   std::uint64_t counted_steps = 0;  // steps whose work is charged
+  double limit = kAnswerWork;       // what the part that runs may spend, with what is spent
 };
 thread_local Account account;
 
@@ -42,14 +43,15 @@ double work_of_short_steps(std::uint64_t steps, double bits) {
   return static_cast<double>(steps) * std::fmax(bits / 64, 1.0);
 }
 
-AnswerWork::AnswerWork(Part part) : part_(part) {
+AnswerWork::AnswerWork(Part part, double share) : part_(part) {
   if (account.state == AccountState::kOpen) return;
   owner_ = true;
   if (part == Part::kCheck && account.state == AccountState::kLeftForCheck) {
     account.state = AccountState::kOpen;
+    account.limit = kAnswerWork;
     return;
   }
-  account = Account{AccountState::kOpen, 0, 0};
+  account = Account{AccountState::kOpen, 0, 0, part == Part::kBody ? share * kAnswerWork : kAnswerWork};
 }
 
 AnswerWork::~AnswerWork() {
@@ -72,11 +74,12 @@ std::uint64_t uncounted_steps() { return ov::step_budget().step_count - account.
 bool answer_work_open() { return account.state == AccountState::kOpen; }
 
 double answer_work_left() {
-  return answer_work_open() ? kAnswerWork - account.spent : std::numeric_limits<double>::infinity();
+  return answer_work_open() ? account.limit - account.spent : std::numeric_limits<double>::infinity();
 }
 
 ov::ScriptStatus within_answer_work() {
-  if (answer_work_open() && account.spent > kAnswerWork) return ov::ScriptError::unsupported(std::string(kOutOfAnswerWork));
+  if (answer_work_open() && account.spent > account.limit)
+    return ov::ScriptError::unsupported(std::string(kOutOfAnswerWork));
   return ov::Ok{};
 }
 

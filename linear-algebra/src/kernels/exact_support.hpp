@@ -39,9 +39,9 @@ ov::ScriptStatus charge_steps(std::size_t n);
 // where the next would pass it; a stage that finds the account spent stops the answer
 // there (`within_answer_work`), so that no request runs on far past the bound.
 
-// The work of one request: about one second on one core (the account runs at 3e5 to 4e5
-// word products a millisecond, a little faster on a desktop core than on a server's).
-inline constexpr double kAnswerWork = 3.6e8;
+// The work of one request: about one second on one core, where the account runs at some
+// 1.2e6 word products a millisecond (four to seven instructions each, some 9e9 a second).
+inline constexpr double kAnswerWork = 1.2e9;
 
 // The work of `steps` operations on numbers of `bits` bits (one word at least).
 double work_of_steps(std::uint64_t steps, double bits);
@@ -51,13 +51,15 @@ double work_of_short_steps(std::uint64_t steps, double bits);
 
 // The thread's account for one request. The body opens it afresh and leaves it for the
 // check of its answer, which takes it up (or opens one where no body left one) and
-// closes it; a scope inside an open account adds nothing. An account left by a body
-// whose answer was refused, and so never checked, is charged and read by nothing until
-// the next body opens a fresh one.
+// closes it; a scope inside an open account adds nothing. The body may spend `share` of
+// kAnswerWork: a half where its check cannot find the body's numbers kept and does the
+// same work again, all of it otherwise; the check, what the body left. An account left
+// by a body whose answer was refused, and so never checked, is charged and read by
+// nothing until the next body opens a fresh one.
 class AnswerWork {
  public:
   enum class Part { kBody, kCheck };
-  explicit AnswerWork(Part part);
+  explicit AnswerWork(Part part, double share = 1.0);
   ~AnswerWork();
   AnswerWork(const AnswerWork&) = delete;
   AnswerWork& operator=(const AnswerWork&) = delete;

@@ -325,6 +325,10 @@ double try_work(std::uint64_t steps, mpfr_prec_t p) {
 // little more. Where one is open, the tries take what the answer's other stages left.
 constexpr double kSettleWork = 1.5e8;
 
+// A try's work as the answer's account counts it (exact_support.hpp): MPFR's products of
+// some dozens of words cost about this many times (p / 64)^1.5 word products.
+constexpr double kTryWorkInAnswer = 2.5;
+
 // The most precise try after one at p of work `last`, in whole words of 64 bits, up to
 // kLargestSettlePrecision, whose work, foreseen as the last one's on numbers q / p times
 // as long, fits in `left`: p itself where none longer does.
@@ -361,7 +365,7 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
     const std::uint64_t before = uncounted_steps();
     Attempt<Answer> a = OV_TRY(attempt(p));
     const std::uint64_t steps = uncounted_steps() - before;
-    const double work = try_work(steps, p);
+    const double work = try_work(steps, p) * (answer_work_open() ? kTryWorkInAnswer : 1.0);
     spent += work;
     charge_work(work, steps);
     const double answer_left = answer_work_left();
@@ -930,6 +934,8 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
         }));
     outcome.last_precision = std::max(outcome.last_precision, columns.last_precision);
     if (!columns.answer) {
+      // The refusal names the precisions this block was tried at.
+      outcome.last_precision = columns.last_precision;
       outcome.answer.reset();
       outcome.out_of_work = columns.out_of_work;
       return outcome;

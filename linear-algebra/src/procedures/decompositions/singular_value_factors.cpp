@@ -11,6 +11,7 @@
 // rows, the columns or both are scaled apart.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -152,12 +153,21 @@ ov::ScriptResultOf<ExactGram> exact_gram(const ScriptValue& A) {
   return ExactGram{std::move(S), std::move(G)};
 }
 
-// The bits of the longest integer of A's decimals over one common denominator: the size
-// of the numbers exact elimination on them works with.
+// The bits of the longest integer of A's decimals over one common denominator, the size
+// of the numbers exact elimination on them works with, as the account counts it: from the
+// binary exponents of A's entries, each decimal holding 17 digits (57 bits) at most.
 double decimal_bits(const ScriptValue& A) {
-  const std::size_t n = sequence_items(sequence_items(A)->front())->size();
-  const auto decimals = scale_number_rows(A, n, "A", true);
-  return decimals.ok() ? longest_bits(decimals.value().nums) : 64.0;
+  int lowest = INT_MAX, highest = INT_MIN;
+  for (const ScriptValue& row : *sequence_items(A)) {
+    for (const ScriptValue& x : *sequence_items(row)) {
+      const auto value = ov::value_to_float(x);
+      if (!value.ok() || value.value() == 0.0 || !std::isfinite(value.value())) continue;
+      const int e = std::ilogb(value.value());
+      lowest = std::min(lowest, e);
+      highest = std::max(highest, e);
+    }
+  }
+  return lowest > highest ? 64.0 : static_cast<double>(highest - lowest) + 57.0;
 }
 
 // A's doubles with its columns in one order, and its number of rows: what A's singular
@@ -559,8 +569,16 @@ ScriptResult polar_answer(ScriptValue A) {
 
 }  // namespace
 
+namespace {
+// The share of the request's work the body may spend: all of it where its check finds
+// the body's numbers kept under A's doubles, half where it must find them again.
+double body_share(const ScriptValue& A) {
+  return sequence_items(A) != nullptr && steps::doubles_name_entries(A) ? 1.0 : 0.5;
+}
+}  // namespace
+
 ScriptResult polar_decomposition_body(ScriptValue A) {
-  const AnswerWork account(AnswerWork::Part::kBody);
+  const AnswerWork account(AnswerWork::Part::kBody, body_share(A));
   ScriptResult result = polar_answer(std::move(A));
   if (!result.ok() && is_out_of_answer_work(result.error())) return refuse(std::string(kPolarOutOfWork));
   return result;
@@ -1032,7 +1050,7 @@ ov::ScriptResultOf<LowRank> low_rank_answer(ScriptValue A, const ScriptValue& k_
 }  // namespace
 
 ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
-  const AnswerWork account(AnswerWork::Part::kBody);
+  const AnswerWork account(AnswerWork::Part::kBody, body_share(A));
   auto answer = low_rank_answer(std::move(A), k_value);
   if (!answer.ok() && is_out_of_answer_work(answer.error())) return refuse(std::string(kLowRankOutOfWork));
   return OV_TRY(std::move(answer)).result;
