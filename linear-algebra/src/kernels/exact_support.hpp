@@ -40,8 +40,8 @@ ov::ScriptStatus charge_steps(std::size_t n);
 // there (`within_answer_work`), so that no request runs on far past the bound.
 
 // The work of one request: about one second on one core, where the account runs at some
-// 1.2e6 word products a millisecond (four to seven instructions each, some 9e9 a second).
-inline constexpr double kAnswerWork = 1.2e9;
+// 2e6 word products a millisecond (four to six instructions each, some 9e9 a second).
+inline constexpr double kAnswerWork = 2e9;
 
 // The work of `steps` operations on numbers of `bits` bits (one word at least).
 double work_of_steps(std::uint64_t steps, double bits);

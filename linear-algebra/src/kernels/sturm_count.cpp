@@ -40,12 +40,12 @@ using Poly = std::vector<ExactInt>;  // highest power first; empty is the zero p
 // one is open, in place of the `steps` it charged: the coefficients' steps are few, but a
 // member's coefficients grow to many times the bits of p's, so the work is counted at
 // the remainder's size. Each pseudo-division round takes two products a coefficient of
-// b, and the gcd that makes the remainder primitive some ten a coefficient (a gcd of
-// numbers of some hundreds of words costs a few times their product). A spent account
+// b, and the gcd that makes the remainder primitive some sixteen a coefficient (a gcd of
+// numbers of some hundreds of words costs several times their product). A spent account
 // stops the sequence.
 ov::ScriptStatus charge_remainder_work(std::size_t a, std::size_t b, const Poly& rem, std::uint64_t steps) {
   if (!answer_work_open()) return ov::Ok{};
-  charge_work(work_of_steps(2 * (a - b + 1) * b + 10 * rem.size(), longest_bits(rem)), steps);
+  charge_work(work_of_steps(2 * (a - b + 1) * b + 16 * rem.size(), longest_bits(rem)), steps);
   return within_answer_work();
 }
 

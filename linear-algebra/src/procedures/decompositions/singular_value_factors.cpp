@@ -535,8 +535,8 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
 }
 
 // The factors shown are the exact ones' nearest doubles, or the cause that keeps them
-// from being shown: an entry past the largest double (refused as too large by the
-// result builder), or no precision that settles them. Where A lies so near singular that
+// from being shown: an entry past the largest double (refused as too large, at once where
+// the decomposition shows it clearly past), or no precision that settles them. Where A lies so near singular that
 // P's small eigenvalues sink below the rounding of its large entries, or where P's entries
 // below the double range hold too few digits for its small eigenvalues, P's nearest
 // doubles are not positive definite though P is: they are shown all the same, the
