@@ -58,9 +58,13 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const Scaled
 // The polar factors A = U P of the exact nonsingular A: P = (A^T A)^(1/2) and U = A P^-1,
 // each entry its nearest double (P exactly symmetric), from the factors found in doubles
 // (`U`, at A's size; empty for none) and the seed of P as the root of A^T A. Nothing where
-// no precision tried settles every entry.
+// no precision tried settles every entry. `U_rounded_to_zero` and `P_rounded_to_zero` say
+// that the factor shows a nonzero entry as 0, its nearest double (an entry below the
+// double range), where that is proved: a 0 that the tries could not tell from the exact 0
+// is taken for it.
 struct NearestPolar {
   DoubleMatrix U, P;
+  bool U_rounded_to_zero = false, P_rounded_to_zero = false;
 };
 struct PolarSeed {
   DoubleMatrix U;
@@ -68,13 +72,20 @@ struct PolarSeed {
 };
 ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed);
 
+// A best rank-k approximation, each entry the double nearest its exact value, and whether
+// one of its 0s is proved to stand for a nonzero entry (as NearestPolar's flags are).
+struct NearestLeadingPart {
+  DoubleMatrix Ak;
+  bool rounded_to_zero = false;
+};
+
 // The best rank-k approximation of the exact A (at least as many rows as columns),
 // A P with P the projector onto the eigenvalues of A^T A above c, where exactly k of them
 // lie above c and none at it, each entry the double nearest its exact value (past the
 // largest double, an infinity). The precision starts at what a condition number of
 // 2^log2_condition asks of the root of (A^T A - c I)^2 and rises until every entry is
 // settled; nothing where none that the tries reach settles them.
-ov::ScriptResultOf<SettledOrLast<DoubleMatrix>> nearest_leading_part(const ScaledMatrix& A, const ov::Rational& c,
+ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const ScaledMatrix& A, const ov::Rational& c,
                                                                     double log2_condition);
 
 }  // namespace la

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "ov/ops.hpp"
 #include "ov/subscript.hpp"
@@ -20,11 +22,16 @@ ov::ScriptStatus charge_steps(std::size_t n) {
 }
 
 namespace {
+enum class AccountState { kClosed, kOpen, kLeftForCheck };
 struct Account {
-  bool open = false;
+  AccountState state = AccountState::kClosed;
   double spent = 0;
+  std::uint64_t counted_steps = 0;  // steps whose work is charged
+  double limit = kAnswerWork;       // what the part that runs may spend, with what is spent
 };
 thread_local Account account;
+
+constexpr std::string_view kOutOfAnswerWork = "the work of one answer is spent";
 }  // namespace
 
 double work_of_steps(std::uint64_t steps, double bits) {
@@ -36,24 +43,48 @@ double work_of_short_steps(std::uint64_t steps, double bits) {
   return static_cast<double>(steps) * std::fmax(bits / 64, 1.0);
 }
 
-AnswerWork::AnswerWork() {
-  if (account.open) return;
-  account = Account{true, 0};
-  opened_ = true;
+AnswerWork::AnswerWork(Part part, double share) : part_(part) {
+  if (account.state == AccountState::kOpen) return;
+  owner_ = true;
+  if (part == Part::kCheck && account.state == AccountState::kLeftForCheck) {
+    account.state = AccountState::kOpen;
+    account.limit = kAnswerWork;
+    return;
+  }
+  account = Account{AccountState::kOpen, 0, 0, part == Part::kBody ? share * kAnswerWork : kAnswerWork};
 }
 
 AnswerWork::~AnswerWork() {
-  if (opened_) account = Account{};
+  if (!owner_) return;
+  if (part_ == Part::kBody) {
+    account.state = AccountState::kLeftForCheck;
+  } else {
+    account = Account{};
+  }
 }
 
-void charge_work(double work) {
-  if (account.open) account.spent += work;
+void charge_work(double work, std::uint64_t steps) {
+  if (account.state != AccountState::kOpen) return;
+  account.spent += work;
+  account.counted_steps += steps;
 }
 
-bool answer_work_open() { return account.open; }
+std::uint64_t uncounted_steps() { return ov::step_budget().step_count - account.counted_steps; }
+
+bool answer_work_open() { return account.state == AccountState::kOpen; }
 
 double answer_work_left() {
-  return account.open ? kAnswerWork - account.spent : std::numeric_limits<double>::infinity();
+  return answer_work_open() ? account.limit - account.spent : std::numeric_limits<double>::infinity();
+}
+
+ov::ScriptStatus within_answer_work() {
+  if (answer_work_open() && account.spent > account.limit)
+    return ov::ScriptError::unsupported(std::string(kOutOfAnswerWork));
+  return ov::Ok{};
+}
+
+bool is_out_of_answer_work(const ov::ScriptError& e) {
+  return e.kind() == ov::ErrorKind::Unsupported && e.message() == kOutOfAnswerWork;
 }
 
 double longest_bits(std::span<const Rational> xs) {

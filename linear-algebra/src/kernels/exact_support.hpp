@@ -23,24 +23,25 @@ ov::ScriptStatus charge_steps(std::size_t n);
 // ---- The work of one answer ----------------------------------------------------------
 //
 // An answer that settles its digits from exact numbers (the polar factors, a best
-// low-rank approximation) is held to one bound on all of its work: the exact Gram
-// matrix, the Sturm sequences and counts that place its singular values, every try at
-// a precision, and a second settle of the same factors at another scale. Each stage
-// charges its work to the thread's account, in products of two 64-bit words: an
-// operation on two numbers of w words counts as w^1.5 of them, as GMP multiplies
-// numbers of some dozens to some hundreds of words, and one of such a number with a
-// short one (a point, a small multiplier) as w. A Sturm sequence is counted at the size
-// of its members, which grow to many times the bits of the polynomial's coefficients.
-// The work is counted from the steps charged and the sizes of the numbers, never timed,
-// so that one request is answered alike on every machine. The tries at rising
-// precisions take only what the stages before them left, and stop where the next would
-// pass it; no stage is cut short, for none has an answer without it.
+// low-rank approximation) is held to one bound on all the work of its request: the exact
+// determinant or rank, the exact Gram matrix, the Sturm sequences and counts that place
+// its singular values, every try at a precision, a second settle of the same factors at
+// another scale, and the check that runs the body again (it finds the body's numbers
+// kept, and adds little). Each stage charges its work to the thread's account, in
+// products of two 64-bit words: an operation on two numbers of w words counts as w^1.5
+// of them, as GMP multiplies numbers of some dozens to some hundreds of words, and one of
+// such a number with a short one (a point, a small multiplier) as w. A Sturm sequence is
+// counted at the size of its members, which grow to many times the bits of the
+// polynomial's coefficients. Steps that a stage inside another has charged are counted
+// once, by the inner one. The work is counted from the steps charged and the sizes of
+// the numbers, never timed, so that one request is answered alike on every machine.
+// The tries at rising precisions take only what the stages before them left, and stop
+// where the next would pass it; a stage that finds the account spent stops the answer
+// there (`within_answer_work`), so that no request runs on far past the bound.
 
-// The work of one answer: some 0.8 s on a desktop core for everything it does, about
-// 1 s on a server core, where the account runs at 3e5 to 4e5 word products a
-// millisecond; the check that runs the body again included (it finds the body's numbers
-// kept).
-inline constexpr double kAnswerWork = 3.2e8;
+// The work of one request: about one second on one core, where the account runs at some
+// 2e6 word products a millisecond (four to six instructions each, some 9e9 a second).
+inline constexpr double kAnswerWork = 2e9;
 
 // The work of `steps` operations on numbers of `bits` bits (one word at least).
 double work_of_steps(std::uint64_t steps, double bits);
@@ -48,21 +49,37 @@ double work_of_steps(std::uint64_t steps, double bits);
 // linear in its length.
 double work_of_short_steps(std::uint64_t steps, double bits);
 
-// The thread's account for one answer, open for the life of the first of these made on
-// the thread (a body opens it; stages it calls charge it).
+// The thread's account for one request. The body opens it afresh and leaves it for the
+// check of its answer, which takes it up (or opens one where no body left one) and
+// closes it; a scope inside an open account adds nothing. The body may spend `share` of
+// kAnswerWork: a half where its check cannot find the body's numbers kept and does the
+// same work again, all of it otherwise; the check, what the body left. An account left
+// by a body whose answer was refused, and so never checked, is charged and read by
+// nothing until the next body opens a fresh one.
 class AnswerWork {
  public:
-  AnswerWork();
+  enum class Part { kBody, kCheck };
+  explicit AnswerWork(Part part, double share = 1.0);
   ~AnswerWork();
   AnswerWork(const AnswerWork&) = delete;
   AnswerWork& operator=(const AnswerWork&) = delete;
 
  private:
-  bool opened_ = false;
+  Part part_;
+  bool owner_ = false;
 };
 
-// Adds to the open account (nothing where none is open).
-void charge_work(double work);
+// Adds to the open account (nothing where none is open); `steps`, the steps the work
+// stands for, are not counted again by a stage around it.
+void charge_work(double work, std::uint64_t steps = 0);
+// The steps charged to the step budget less those whose work is already charged: a
+// stage's own steps between two readings.
+std::uint64_t uncounted_steps();
+
+// The refusal-to-be of a stage that finds the account spent: an Unsupported error that
+// the procedure turns into its refusal for work (is_out_of_answer_work).
+ov::ScriptStatus within_answer_work();
+bool is_out_of_answer_work(const ov::ScriptError& e);
 // What the open account has left (infinity where none is open).
 double answer_work_left();
 
@@ -79,13 +96,18 @@ bool answer_work_open();
 enum class StepCost { kLongByLong, kLongByShort };
 // `stage()` run and charged to the open account: the steps it charged, as operations on
 // numbers of `bits()` bits (asked only where it charged any and an account is open).
+// Steps that stages inside it charged themselves are not counted again. A stage that
+// leaves the account spent ends with within_answer_work's error.
 template <class Bits, class Stage>
-auto counted_stage(Bits bits, Stage stage, StepCost cost = StepCost::kLongByLong) {
-  const std::uint64_t before = ov::step_budget().step_count;
+auto counted_stage(Bits bits, Stage stage, StepCost cost = StepCost::kLongByLong) -> decltype(stage()) {
+  const std::uint64_t before = uncounted_steps();
   auto result = stage();
-  const std::uint64_t steps = ov::step_budget().step_count - before;
-  if (steps > 0 && answer_work_open())
-    charge_work(cost == StepCost::kLongByLong ? work_of_steps(steps, bits()) : work_of_short_steps(steps, bits()));
+  const std::uint64_t steps = uncounted_steps() - before;
+  if (steps > 0 && answer_work_open()) {
+    charge_work(cost == StepCost::kLongByLong ? work_of_steps(steps, bits()) : work_of_short_steps(steps, bits()),
+                steps);
+    if (result.ok()) OV_TRY(within_answer_work());
+  }
   return result;
 }
 

@@ -152,8 +152,9 @@ std::optional<ScaledMatrix> candidate_of_balls(const MpMatrix& Y, const MpReal& 
 }
 
 // Each entry rounded once. A numerator and denominator both below 2^53 are doubles
-// exactly, whose quotient the division rounds once.
-DoubleMatrix rounded(const ScaledMatrix& X) {
+// exactly, whose quotient the division rounds once. `rounded_to_zero`, where given, is set
+// where a nonzero entry rounds to 0.
+DoubleMatrix rounded(const ScaledMatrix& X, bool* rounded_to_zero = nullptr) {
   DoubleMatrix out(X.rows, X.cols);
   const bool small_den = mpz_sizeinbase(X.den.get_mpz_t(), 2) <= 53;
   const double den = small_den ? X.den.get_d() : 0.0;
@@ -162,6 +163,7 @@ DoubleMatrix rounded(const ScaledMatrix& X) {
     out.entries[k] = (small_den && mpz_sizeinbase(num, 2) <= 53 ? mpz_get_d(num) / den
                                                                  : signed_quotient_to_float(X.nums[k], X.den)) +
                      0.0;
+    if (rounded_to_zero && out.entries[k] == 0.0 && mpz_sgn(num) != 0) *rounded_to_zero = true;
   }
   return out;
 }
@@ -207,11 +209,16 @@ ov::ScriptResultOf<std::optional<ScaledMatrix>> stretch_of(const ScaledMatrix& U
 // An MPFR matrix whose every entry lies within `error` of the exact one's, rounded: each
 // entry whose ball rounds to one double, 0 where the zeros of A make it so; `short_by`
 // the bits the precision lacks for the entry that lacks most (64 for one that sits on a
-// rounding boundary, where more precision alone may never decide).
+// rounding boundary, where more precision alone may never decide). Of the entries shown
+// as 0 that A's zeros do not make so: `rounded_to_zero` where one's ball leaves 0 out (a
+// nonzero value below the double range), `zero_undecided` where one's ball holds 0 (an
+// exact 0, or a value below what the precision tells).
 struct Settled {
   DoubleMatrix rounded;
   bool settled = true;
   double short_by = 0;
+  bool rounded_to_zero = false;
+  bool zero_undecided = false;
 };
 
 template <class Zero>
@@ -224,12 +231,21 @@ Settled settle(const MpMatrix& Y, const MpReal& error, Zero zero) {
       const mpfr_srcptr y = Y(i, j).get();
       mpfr_sub(end.get(), y, error.get(), MPFR_RNDD);
       const double lo = mpfr_get_d(end.get(), MPFR_RNDN);
+      const bool above_zero = mpfr_sgn(end.get()) > 0;
       mpfr_add(end.get(), y, error.get(), MPFR_RNDU);
       const double hi = mpfr_get_d(end.get(), MPFR_RNDN);
+      const bool below_zero = mpfr_sgn(end.get()) < 0;
       // Rounding to nearest is monotonic: both ends rounding to one double settles the
       // whole ball, a 0 of either sign at both ends among them.
       if (lo == hi) {
         s.rounded(i, j) = lo + 0.0;
+        if (lo == 0.0) {
+          if (above_zero || below_zero) {
+            s.rounded_to_zero = true;
+          } else {
+            s.zero_undecided = true;
+          }
+        }
         continue;
       }
       s.settled = false;
@@ -283,11 +299,14 @@ std::optional<DoubleMatrix> settle_pairs(const DoublePairs& pairs, int exponent,
   return out;
 }
 
-// One try at a precision: the answer where it settles, else the bits it lacks.
+// One try at a precision: the answer where it settles, else the bits it lacks;
+// `zero_undecided` where the answer shows a 0 whose ball holds 0 and none that it proves
+// nonzero, so that whether the answer shows a nonzero value as 0 is not yet told.
 template <class Answer>
 struct Attempt {
   std::optional<Answer> answer;
   double short_by = 0;
+  bool zero_undecided = false;
 };
 
 // The work of a try at precision p that charged `steps`, in products of two 64-bit words:
@@ -305,6 +324,10 @@ double try_work(std::uint64_t steps, mpfr_prec_t p) {
 // kLargestRootPrecision on a 10 x 10 matrix whose entries span the double range and a
 // little more. Where one is open, the tries take what the answer's other stages left.
 constexpr double kSettleWork = 1.5e8;
+
+// A try's work as the answer's account counts it (exact_support.hpp): MPFR's products of
+// some dozens of words cost about this many times (p / 64)^1.5 word products.
+constexpr double kTryWorkInAnswer = 2.5;
 
 // The most precise try after one at p of work `last`, in whole words of 64 bits, up to
 // kLargestSettlePrecision, whose work, foreseen as the last one's on numbers q / p times
@@ -326,25 +349,47 @@ mpfr_prec_t precision_within(mpfr_prec_t p, double last, double left) {
 // it lets them (of kSettleWork, all of them together, where none is open), each foreseen
 // from the one before; a try short by more bits than are left below that reach says
 // that the next would be short too: none is tried after it. Where the work stopped the
-// tries before the digits did, the outcome says so.
+// tries before the digits did, the outcome says so. An answer that shows a 0 whose
+// exact value the precision cannot tell from 0 is tried again at twice the precision,
+// up to kZeroProofFactor times the one that settled it (kZeroProofPrecision at least)
+// and within the same reach, until one such 0 is proved nonzero; the entries do not
+// change, only what is known of them, and a 0 never proved is taken for the exact 0.
+constexpr mpfr_prec_t kZeroProofFactor = 4;
+constexpr mpfr_prec_t kZeroProofPrecision = 4096;
 template <class Answer, class Try>
 ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
   SettledOrLast<Answer> outcome;
   double spent = 0;
+  mpfr_prec_t proof_cap = 0;  // the precision the tries that tell a 0 stop at, once settled
   for (mpfr_prec_t p = std::min(first, kLargestSettlePrecision);;) {
-    const std::uint64_t before = ov::step_budget().step_count;
+    const std::uint64_t before = uncounted_steps();
     Attempt<Answer> a = OV_TRY(attempt(p));
-    const double work = try_work(ov::step_budget().step_count - before, p);
+    const std::uint64_t steps = uncounted_steps() - before;
+    const double work = try_work(steps, p) * (answer_work_open() ? kTryWorkInAnswer : 1.0);
     spent += work;
-    charge_work(work);
-    outcome.last_precision = p;
-    if (a.answer) {
-      outcome.answer = std::move(a.answer);
-      return outcome;
-    }
+    charge_work(work, steps);
     const double answer_left = answer_work_left();
     const double left = std::isfinite(answer_left) ? answer_left : kSettleWork - spent;
     const mpfr_prec_t reach = precision_within(p, work, left);
+    if (proof_cap > 0) {
+      // A try after the answer: it tells a 0, or leaves the answer as it was.
+      if (a.answer && !a.zero_undecided) {
+        outcome.answer = std::move(a.answer);
+        return outcome;
+      }
+      if (!a.answer || std::min(reach, proof_cap) <= p) return outcome;
+      p = std::min({2 * p, reach, proof_cap});
+      continue;
+    }
+    outcome.last_precision = p;
+    if (a.answer) {
+      outcome.answer = std::move(a.answer);
+      if (!a.zero_undecided) return outcome;
+      proof_cap = std::min(std::max(kZeroProofFactor * p, kZeroProofPrecision), kLargestSettlePrecision);
+      if (std::min(reach, proof_cap) <= p) return outcome;
+      p = std::min({2 * p, reach, proof_cap});
+      continue;
+    }
     const mpfr_prec_t unbounded = std::max(p, kLargestSettlePrecision / 64 * 64);
     const double wanted = static_cast<double>(p) + a.short_by;
     if (p >= reach || wanted > static_cast<double>(reach)) {
@@ -650,12 +695,15 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
         candidate_of_doubles(seed.U, false, [](std::size_t, std::size_t) { return kSeedWindow; });
     if (U) {
       if (const std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*U, A))) {
-        return SettledOrLast<NearestPolar>{NearestPolar{rounded(*U), rounded(*P)}, 0};
+        NearestPolar f;
+        f.U = rounded(*U, &f.U_rounded_to_zero);
+        f.P = rounded(*P, &f.P_rounded_to_zero);
+        return SettledOrLast<NearestPolar>{std::move(f), 0};
       }
     }
   }
   OV_TRY(charge_steps(n * n * n));
-  if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(A.nums)));
+  if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(A.nums)), n * n * n);
   const ScaledMatrix G = multiply_scaled(scaled_transpose(A), A);
   // P's zeros are those of the root of G. U = A P^-1 is 0 at (i, j) where no column that
   // row i of A touches is joined to column j: columns joined by a row of A that touches
@@ -698,7 +746,14 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
         if (root->unit_pairs && X_pairs) {
           std::optional<DoubleMatrix> P = settle_pairs(*root->unit_pairs, root->unit_exponent, root->error, p_zero);
           std::optional<DoubleMatrix> U = P ? settle_pairs(*X_pairs, 0, *U_error, u_zero) : std::nullopt;
-          if (P && U) {
+          // A 0 there that A's zeros do not make so is told from the exact 0 in MPFR.
+          auto shows_zero = [](const DoubleMatrix& X, auto zero) {
+            for (std::size_t i = 0; i < X.rows; ++i)
+              for (std::size_t j = 0; j < X.cols; ++j)
+                if (X(i, j) == 0.0 && !zero(i, j)) return true;
+            return false;
+          };
+          if (P && U && !shows_zero(*P, p_zero) && !shows_zero(*U, u_zero)) {
             attempt.answer = NearestPolar{std::move(*U), std::move(*P)};
             return attempt;
           }
@@ -714,13 +769,18 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
         }
         Settled sp = settle(root->Y, root->error, p_zero), su = settle(*X, error, u_zero);
         if (sp.settled && su.settled) {
-          attempt.answer = NearestPolar{std::move(su.rounded), std::move(sp.rounded)};
+          attempt.answer = NearestPolar{std::move(su.rounded), std::move(sp.rounded), su.rounded_to_zero,
+                                        sp.rounded_to_zero};
+          attempt.zero_undecided = (su.zero_undecided && !su.rounded_to_zero) || (sp.zero_undecided && !sp.rounded_to_zero);
           return attempt;
         }
         const std::optional<ScaledMatrix> candidate = candidate_of_balls(*X, error, u_zero);
         if (candidate) {
           if (const std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*candidate, A))) {
-            attempt.answer = NearestPolar{rounded(*candidate), rounded(*P)};
+            NearestPolar f;
+            f.U = rounded(*candidate, &f.U_rounded_to_zero);
+            f.P = rounded(*P, &f.P_rounded_to_zero);
+            attempt.answer = std::move(f);
           }
         }
         attempt.short_by = std::max(sp.short_by, su.short_by);
@@ -736,21 +796,17 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
 // A (I + X) / 2 then lies within ||row of A||_2 e / 2 of A_k's, beside the roundings of
 // its fused sum, (q + 3) 2^(1-p) of the terms' magnitudes.
 
-ov::ScriptResultOf<SettledOrLast<DoubleMatrix>> nearest_leading_part(const ScaledMatrix& A, const Rational& c,
+ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const ScaledMatrix& A, const Rational& c,
                                                                     double log2_condition) {
   const std::size_t m = A.rows, q = A.cols;
-  OV_TRY(charge_steps(2 * q * q * (m + q)));
-  if (answer_work_open()) {
-    const double bits = longest_bits(A.nums);
-    charge_work(work_of_steps(2 * q * q * m, bits) + work_of_steps(2 * q * q * q, 2 * bits));
-  }
+  OV_TRY(charge_steps(2 * q * q * m));
+  if (answer_work_open()) charge_work(work_of_steps(2 * q * q * m, longest_bits(A.nums)), 2 * q * q * m);
   // H = b N^T N - a D^2 I for c = a / b and A = N / D: a positive multiple of G - c I.
   ScaledMatrix H = multiply_scaled(scaled_transpose(A), A);
   const ExactInt shift = c.get_num() * H.den;
   H.den = 1;
   for (ExactInt& x : H.nums) x *= c.get_den();
   for (std::size_t i = 0; i < q; ++i) H.at(i, i) -= shift;
-  const ScaledMatrix H2 = multiply_scaled(H, H);
   // The projector is 0 between blocks of H, and on a block whose eigenvalues all lie on
   // one side of c it is the identity (above) or 0 (below): there A_k's column is A's
   // own or 0, decided exactly.
@@ -788,64 +844,108 @@ ov::ScriptResultOf<SettledOrLast<DoubleMatrix>> nearest_leading_part(const Scale
     for (std::size_t j = 0; j < q; ++j)
       if (side[j] == Side::kAbove) fixed(i, j) = whole(i, j);
   const bool all_decided = std::none_of(side.begin(), side.end(), [](Side s) { return s == Side::kBoth; });
-  if (all_decided) return SettledOrLast<DoubleMatrix>{std::move(fixed), 0};
-  const RootSeed seed{DoubleMatrix(), std::nullopt, precision_for_condition(log2_condition)};
-  return settle_at_rising_precisions<DoubleMatrix>(
-      seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
-        Attempt<DoubleMatrix> attempt;
-        const std::optional<PreciseRoot> root = OV_TRY(root_at(H2, seed, p, attempt.short_by));
-        if (!root) return attempt;
-        const MpMatrix Hp = decimals_at(H, root->Y.precision());
-        const std::optional<MpMatrix> X = OV_TRY(inverse_by_factor(Hp, root->Y));
-        if (!X) return attempt;
-        const std::optional<MpReal> sign_error = OV_TRY(orthogonal_error(Hp, *root, &*X, nullptr, UnitPairs{}));
-        if (!sign_error) return attempt;
-        OV_TRY(charge_steps(m * q * q * steps_per_operation(p)));
-        const MpMatrix Np = decimals_at(ScaledMatrix{m, q, A.nums, 1}, p);
-        MpMatrix Z(m, q, p);
-        const WideDouble margin(kWideMargin);
-        const WideDouble x_norm = frobenius_up(*X), e = magnitude_up(sign_error->get());
-        const WideDouble rounding(static_cast<double>(q + 3), 1 - static_cast<std::int64_t>(p));
-        WideDouble worst;
-        for (std::size_t i = 0; i < m; ++i) {
-          WideDouble row2, largest;
-          for (std::size_t l = 0; l < q; ++l) {
-            const WideDouble a = magnitude_up(Np(i, l).get());
-            row2 = row2 + a * a;
-            if (smaller_magnitude(largest, a)) largest = a;
+  SettledOrLast<NearestLeadingPart> outcome{NearestLeadingPart{std::move(fixed)}, 0};
+  if (all_decided) return outcome;
+  // The projector of each block on both sides of c is the sign of that block of H alone,
+  // whose condition is at most its own norm over c's distance from the nearest eigenvalue:
+  // a small block beside a large one (1e307 beside 1e-301) asks the digits of its own
+  // entries, not those of the whole. Each block's columns of A_k are A's columns of the
+  // block times it, settled by their own tries.
+  auto log2_largest = [](std::span<const ExactInt> xs) {
+    std::size_t bits = 0;
+    for (const ExactInt& x : xs) bits = std::max(bits, mpz_sgn(x.get_mpz_t()) == 0 ? 0 : mpz_sizeinbase(x.get_mpz_t(), 2));
+    return static_cast<double>(bits);
+  };
+  const double whole_size = log2_largest(H.nums);
+  for (std::size_t root = 0; root < q; ++root) {
+    if (root != blocks.block(root) || side[root] != Side::kBoth) continue;
+    std::vector<std::size_t> members;
+    for (std::size_t l = 0; l < q; ++l)
+      if (blocks.block(l) == root) members.push_back(l);
+    const std::size_t b = members.size();
+    ScaledMatrix HB{b, b, std::vector<ExactInt>(b * b), 1};
+    for (std::size_t u = 0; u < b; ++u)
+      for (std::size_t v = 0; v < b; ++v) HB.at(u, v) = H.at(members[u], members[v]);
+    OV_TRY(charge_steps(2 * b * b * b));
+    if (answer_work_open()) charge_work(work_of_steps(2 * b * b * b, longest_bits(HB.nums)), 2 * b * b * b);
+    const ScaledMatrix H2 = multiply_scaled(HB, HB);
+    ScaledMatrix NB{m, b, std::vector<ExactInt>(m * b), 1};
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t u = 0; u < b; ++u) NB.at(i, u) = A.at(i, members[u]);
+    const auto decided_in_block = [&](std::size_t i, std::size_t u) { return decided(i, members[u]); };
+    const double block_condition = log2_condition - 2 * (whole_size - log2_largest(HB.nums));
+    const RootSeed seed{DoubleMatrix(), std::nullopt,
+                        precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
+    const SettledOrLast<NearestLeadingPart> columns = OV_TRY(settle_at_rising_precisions<NearestLeadingPart>(
+        seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestLeadingPart>> {
+          Attempt<NearestLeadingPart> attempt;
+          const std::optional<PreciseRoot> root_of_square = OV_TRY(root_at(H2, seed, p, attempt.short_by));
+          if (!root_of_square) return attempt;
+          const MpMatrix Hp = decimals_at(HB, root_of_square->Y.precision());
+          const std::optional<MpMatrix> X = OV_TRY(inverse_by_factor(Hp, root_of_square->Y));
+          if (!X) return attempt;
+          const std::optional<MpReal> sign_error =
+              OV_TRY(orthogonal_error(Hp, *root_of_square, &*X, nullptr, UnitPairs{}));
+          if (!sign_error) return attempt;
+          OV_TRY(charge_steps(m * b * b * steps_per_operation(p)));
+          const MpMatrix Np = decimals_at(NB, p);
+          MpMatrix Z(m, b, p);
+          const WideDouble margin(kWideMargin);
+          const WideDouble x_norm = frobenius_up(*X), e = magnitude_up(sign_error->get());
+          const WideDouble rounding(static_cast<double>(b + 3), 1 - static_cast<std::int64_t>(p));
+          WideDouble worst;
+          for (std::size_t i = 0; i < m; ++i) {
+            WideDouble row2, largest;
+            for (std::size_t l = 0; l < b; ++l) {
+              const WideDouble a = magnitude_up(Np(i, l).get());
+              row2 = row2 + a * a;
+              if (smaller_magnitude(largest, a)) largest = a;
+            }
+            const WideDouble row = sqrt(row2) * margin;
+            const WideDouble bound = (row * e + rounding * (row * x_norm + largest)) * margin;
+            if (smaller_magnitude(worst, bound)) worst = bound;
+            for (std::size_t j = 0; j < b; ++j) {
+              MpReal& z = Z(i, j);
+              z = Np(i, j);
+              for (std::size_t l = 0; l < b; ++l) add_product(z, Np(i, l), (*X)(l, j));
+            }
           }
-          const WideDouble row = sqrt(row2) * margin;
-          const WideDouble bound = (row * e + rounding * (row * x_norm + largest)) * margin;
-          if (smaller_magnitude(worst, bound)) worst = bound;
-          for (std::size_t j = 0; j < q; ++j) {
-            MpReal& z = Z(i, j);
-            z = Np(i, j);
-            for (std::size_t l = 0; l < q; ++l) add_product(z, Np(i, l), (*X)(l, j));
+          // Z = N (I + X), A_k = Z / (2 D): the division rounded once, its bound rounded up.
+          MpReal twice_den(p);
+          mpfr_set_z(twice_den.get(), A.den.get_mpz_t(), MPFR_RNDN);
+          mpfr_mul_2ui(twice_den.get(), twice_den.get(), 1, MPFR_RNDN);
+          for (MpReal& z : Z.entries) mpfr_div(z.get(), z.get(), twice_den.get(), MPFR_RNDN);
+          const WideDouble den_down = positive_down(twice_den.get()) / margin;
+          MpReal error = bound_up(worst / den_down * margin);
+          // The quotient's own rounding, within 2^-p of the largest entry.
+          MpReal largest_entry(64);
+          for (const MpReal& z : Z.entries) {
+            if (mpfr_cmpabs(z.get(), largest_entry.get()) > 0) mpfr_abs(largest_entry.get(), z.get(), MPFR_RNDU);
           }
-        }
-        // Z = N (I + X), A_k = Z / (2 D): the division rounded once, its bound rounded up.
-        MpReal twice_den(p);
-        mpfr_set_z(twice_den.get(), A.den.get_mpz_t(), MPFR_RNDN);
-        mpfr_mul_2ui(twice_den.get(), twice_den.get(), 1, MPFR_RNDN);
-        for (MpReal& z : Z.entries) mpfr_div(z.get(), z.get(), twice_den.get(), MPFR_RNDN);
-        const WideDouble den_down = positive_down(twice_den.get()) / margin;
-        MpReal error = bound_up(worst / den_down * margin);
-        // The quotient's own rounding, within 2^-p of the largest entry.
-        MpReal largest_entry(64);
-        for (const MpReal& z : Z.entries) {
-          if (mpfr_cmpabs(z.get(), largest_entry.get()) > 0) mpfr_abs(largest_entry.get(), z.get(), MPFR_RNDU);
-        }
-        mpfr_mul_2si(largest_entry.get(), largest_entry.get(), 1 - static_cast<long>(p), MPFR_RNDU);
-        mpfr_add(error.get(), error.get(), largest_entry.get(), MPFR_RNDU);
-        Settled s = settle(Z, error, decided);
-        attempt.short_by = s.short_by;
-        if (!s.settled) return attempt;
-        for (std::size_t i = 0; i < m; ++i)
-          for (std::size_t j = 0; j < q; ++j)
-            if (decided(i, j)) s.rounded(i, j) = fixed(i, j);
-        attempt.answer = std::move(s.rounded);
-        return attempt;
-      });
+          mpfr_mul_2si(largest_entry.get(), largest_entry.get(), 1 - static_cast<long>(p), MPFR_RNDU);
+          mpfr_add(error.get(), error.get(), largest_entry.get(), MPFR_RNDU);
+          Settled s = settle(Z, error, decided_in_block);
+          attempt.short_by = s.short_by;
+          if (s.settled) {
+            attempt.answer = NearestLeadingPart{std::move(s.rounded), s.rounded_to_zero};
+            attempt.zero_undecided = s.zero_undecided && !s.rounded_to_zero;
+          }
+          return attempt;
+        }));
+    outcome.last_precision = std::max(outcome.last_precision, columns.last_precision);
+    if (!columns.answer) {
+      // The refusal names the precisions this block was tried at.
+      outcome.last_precision = columns.last_precision;
+      outcome.answer.reset();
+      outcome.out_of_work = columns.out_of_work;
+      return outcome;
+    }
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t u = 0; u < b; ++u)
+        if (!decided(i, members[u])) outcome.answer->Ak(i, members[u]) = columns.answer->Ak(i, u);
+    outcome.answer->rounded_to_zero = outcome.answer->rounded_to_zero || columns.answer->rounded_to_zero;
+  }
+  return outcome;
 }
 
 }  // namespace la

@@ -37,12 +37,16 @@ using ov::ExactInt;
 using Poly = std::vector<ExactInt>;  // highest power first; empty is the zero polynomial
 
 // The work of a remainder of a divided by b (their sizes) to the answer's account, where
-// one is open: the coefficients' steps are few, but a member's coefficients grow to many
-// times the bits of p's, so the work is counted at the remainder's size. Each pseudo-
-// division round takes two products a coefficient of b, and the gcd that makes the
-// remainder primitive some three a coefficient.
-void charge_remainder_work(std::size_t a, std::size_t b, const Poly& rem) {
-  if (answer_work_open()) charge_work(work_of_steps(2 * (a - b + 1) * b + 3 * rem.size(), longest_bits(rem)));
+// one is open, in place of the `steps` it charged: the coefficients' steps are few, but a
+// member's coefficients grow to many times the bits of p's, so the work is counted at
+// the remainder's size. Each pseudo-division round takes two products a coefficient of
+// b, and the gcd that makes the remainder primitive some sixteen a coefficient (a gcd of
+// numbers of some hundreds of words costs several times their product). A spent account
+// stops the sequence.
+ov::ScriptStatus charge_remainder_work(std::size_t a, std::size_t b, const Poly& rem, std::uint64_t steps) {
+  if (!answer_work_open()) return ov::Ok{};
+  charge_work(work_of_steps(2 * (a - b + 1) * b + 16 * rem.size(), longest_bits(rem)), steps);
+  return within_answer_work();
 }
 
 ov::ScriptResultOf<std::vector<Poly>> sturm_sequence(Poly p) {
@@ -57,8 +61,10 @@ ov::ScriptResultOf<std::vector<Poly>> sturm_sequence(Poly p) {
   seq.push_back(derivative);
   // Euclid's algorithm by pseudo-division: each remainder a positive multiple of the
   // textbook one, made primitive and negated. It stops at gcd(p, p') up to a constant.
-  OV_TRY(euclid_over<IntegerArithmetic>(std::move(p), std::move(derivative), [&seq](Poly& rem) -> ov::ScriptStatus {
-    charge_remainder_work(seq[seq.size() - 2].size(), seq.back().size(), rem);
+  std::uint64_t mark = uncounted_steps();
+  OV_TRY(euclid_over<IntegerArithmetic>(std::move(p), std::move(derivative), [&seq, &mark](Poly& rem) -> ov::ScriptStatus {
+    OV_TRY(charge_remainder_work(seq[seq.size() - 2].size(), seq.back().size(), rem, uncounted_steps() - mark));
+    mark = uncounted_steps();
     make_primitive(rem);
     for (ExactInt& c : rem) mpz_neg(c.get_mpz_t(), c.get_mpz_t());
     seq.push_back(rem);
@@ -148,9 +154,9 @@ constexpr std::size_t kLongPolynomialLimbs = 64;
 constexpr std::size_t kEnclosedPartOfExact = 8;
 
 // `coefficient_limbs` are those of c in all, `point_bits` the longer of x's numerator and
-// denominator.
+// denominator; `work` gains the work of the tries (sign_work).
 std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x, std::size_t coefficient_limbs,
-                                 std::size_t point_bits) {
+                                 std::size_t point_bits, double& work) {
   if (coefficient_limbs < kLongPolynomialLimbs) return std::nullopt;
   std::size_t longest = 0;
   for (const ExactInt& k : c) longest = std::max(longest, mpz_sizeinbase(k.get_mpz_t(), 2));
@@ -163,6 +169,10 @@ std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x,
       term.set(k.get_mpz_t());
       value.set_sum(value, term);
     }
+    // Each step two products of enclosures of `bits` bits (four roundings of a product of
+    // two such numbers) and a coefficient rounded to them.
+    const double words = static_cast<double>(bits) / 64;
+    work += static_cast<double>(c.size()) * (4 * words * std::sqrt(words) + 2 * words);
     if (const std::optional<int> sign = value.sign()) return sign;
     if (static_cast<std::size_t>(2 * bits) * kEnclosedPartOfExact > exact_bits) return std::nullopt;
   }
@@ -177,8 +187,55 @@ void reflect_in_place(std::vector<ExactInt>& p) {
   }
 }
 
+namespace {
+
+// The work of a product of numbers of a and b bits, in products of two 64-bit words as
+// the answer's account counts them (exact_support.hpp): one word at least each.
+double product_work(double a_bits, double b_bits) { return std::fmax(a_bits / 64, 1.0) * std::fmax(b_bits / 64, 1.0); }
+
+// The work of the exact evaluation by Horner's rule of c (its longest coefficient of
+// `coefficient_bits`) at a point whose numerator has `num_bits` and denominator `den_bits`
+// (0 for a power of two, whose powers are shifts): each step multiplies the value so
+// far, which grows by the point's length a step, by the numerator, and adds a
+// coefficient times the power of the denominator.
+double exact_sign_work(std::size_t terms, double coefficient_bits, double num_bits, double den_bits) {
+  double work = 0;
+  for (std::size_t i = 0; i < terms; ++i) {
+    const double step = static_cast<double>(i);
+    work += product_work(coefficient_bits + step * std::fmax(num_bits, den_bits), num_bits);
+    work += den_bits > 0 ? product_work(coefficient_bits, step * den_bits) + product_work(step * den_bits, den_bits)
+                         : std::fmax((coefficient_bits + step * num_bits) / 64, 1.0);
+  }
+  return work;
+}
+
+// The sign's work to the answer's account, in place of its steps, where one is open; a
+// spent account stops the search that asked for it.
+ov::ScriptStatus charge_sign_work(std::size_t steps, double work) {
+  if (!answer_work_open()) return ov::Ok{};
+  charge_work(work, steps);
+  return within_answer_work();
+}
+
+ov::ScriptResultOf<int> sign_at(std::span<const ExactInt> c, const Rational& x, double& work);
+
+}  // namespace
+
+// The sign costs what its numbers' lengths make it, from the few word operations of the
+// first filter to the long products of the exact value: each is charged to the answer's
+// account as such, where one is open, so that a search asking thousands of signs at long
+// points is held to the answer's bound as it runs.
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, const Rational& x) {
   OV_TRY(charge_steps(2 * c.size()));
+  double work = 0;
+  const int sign = OV_TRY(sign_at(c, x, work));
+  OV_TRY(charge_sign_work(2 * c.size(), work));
+  return sign;
+}
+
+namespace {
+
+ov::ScriptResultOf<int> sign_at(std::span<const ExactInt> c, const Rational& x, double& work) {
   // The filters pay where the exact value would be long and its products many limbs
   // wide: each step of the exact evaluation multiplies the value so far by the point's
   // numerator (and by its denominator, unless that is a power of two and the product a
@@ -190,9 +247,17 @@ ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, con
   std::size_t limbs = point_limbs;
   for (const ExactInt& k : c) limbs += mpz_size(k.get_mpz_t());
   if (point_limbs >= kFilteredPointLimbs && limbs >= kFilteredLimbs) {
+    work += 2 * static_cast<double>(c.size());
     if (const std::optional<int> sign = filtered_sign(c, x)) return *sign;
     const std::size_t point_bits = std::max(mpz_sizeinbase(x.get_num_mpz_t(), 2), mpz_sizeinbase(den, 2));
-    if (const std::optional<int> sign = enclosed_sign(c, x, limbs - point_limbs, point_bits)) return *sign;
+    if (const std::optional<int> sign = enclosed_sign(c, x, limbs - point_limbs, point_bits, work)) return *sign;
+  }
+  if (answer_work_open()) {
+    std::size_t longest = 0;
+    for (const ExactInt& k : c) longest = std::max(longest, mpz_sizeinbase(k.get_mpz_t(), 2));
+    work += exact_sign_work(c.size(), static_cast<double>(longest),
+                            static_cast<double>(mpz_sizeinbase(x.get_num_mpz_t(), 2)),
+                            dyadic ? 0.0 : static_cast<double>(mpz_sizeinbase(den, 2)));
   }
   // The signs are asked for by the thousand, at points whose values take about as many
   // limbs each time: the working integers keep their limbs between calls.
@@ -217,6 +282,8 @@ ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, con
   }
   return sgn(value);
 }
+
+}  // namespace
 
 namespace {
 

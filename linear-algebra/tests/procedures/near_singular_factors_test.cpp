@@ -41,6 +41,7 @@ struct NearSingularCase {
   std::string outputs;  // empty where the answer is refused
   std::string refusal;
   bool noted = false;  // the line that the nearest doubles shown are not positive definite
+  std::vector<std::string> lines = {};  // the lines added, where other than that line alone
 };
 
 const std::string kPolarNote = "the doubles nearest P are not positive definite, though P is: A is close to singular";
@@ -123,11 +124,19 @@ TEST(NearSingularFactors, AnsweredByNearestDoublesOrRefusedWithTheirCause) {
        "[5.343951123244962e+307,-9.547943455746574e+299,1.716427240244919e+308,8.126589461739666e+298],"
        "[-5.343951123244962e+299,-4.5205654425342604e+290,8.126589461739666e+298,1.7976931348623157e+308]]",
        "", true},
-      // Positive definite, P = A, condition number 175; but 2^-1074 apart the doubles round
-      // P to a singular matrix: the cause is the numbers' size, not A's nearness to singular.
-      {"polar_decomposition", "[[4.4e-323, 3e-323], [3e-323, 2.1e-323]]", "",
-       "Polar decomposition: the numbers are too small for double precision to compute with (below about 2.2e-308). "
-       "Entry (2, 2) of A = 2.1e-323 is read as 2e-323."},
+      // Read as [[4.4, 3], [3, 2]] 1e-323, symmetric with eigenvalues 6.4e-323 and -3e-325:
+      // U a reflection and P = |A|, whose nearest doubles, 2^-1074 apart, are singular. The
+      // cause is the numbers' size, not A's nearness to singular, and the exact factors fit:
+      // they are shown, saying so.
+      {"polar_decomposition", "[[4.4e-323, 3e-323], [3e-323, 2.1e-323]]",
+       "U=[[0.3713906763541037,0.9284766908852593],[0.9284766908852593,-0.3713906763541037]]; "
+       "P=[[4.4e-323,3e-323],[3e-323,2e-323]]",
+       "", false,
+       {"some entries of P lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 where "
+        "it rounds to zero",
+        "the doubles nearest P are not positive definite, though P is: its entries below the double range hold too "
+        "few of their digits",
+        "entry (2, 2) of A = 2.1e-323 is read as 2e-323"}},
       // The Fibonacci power Q^39, determinant -1: its smallest singular value still moves P's
       // nearest doubles off A's.
       {"polar_decomposition", "[[102334155, 63245986], [63245986, 39088169]]",
@@ -229,8 +238,9 @@ TEST(NearSingularFactors, AnsweredByNearestDoublesOrRefusedWithTheirCause) {
       EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
       EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " " << c.A;
       const std::string note = std::string(c.key) == "polar_decomposition" ? kPolarNote : kRootNote;
-      EXPECT_EQ(added_lines(a, c.key), c.noted ? std::vector<std::string>{note} : std::vector<std::string>{})
-          << c.key << " " << c.A;
+      const std::vector<std::string> lines =
+          !c.lines.empty() ? c.lines : c.noted ? std::vector<std::string>{note} : std::vector<std::string>{};
+      EXPECT_EQ(added_lines(a, c.key), lines) << c.key << " " << c.A;
     }
   }
 }

@@ -11,6 +11,7 @@
 // rows, the columns or both are scaled apart.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -122,6 +123,14 @@ ov::ScriptResultOf<Oriented<WideSvdColumns>> decompose_wide(const WideMatrix& A)
   return o;
 }
 
+// Whether a number the wide decomposition found lies past the largest double by far more
+// than the rotations' error (a few units of sigma_1's rounding, kept with no bound on the
+// exponent): its nearest double is an infinity, whatever digits an exact stage would add,
+// and the answer is refused as too large at once.
+bool clearly_past_the_doubles(const WideDouble& x) {
+  return smaller_magnitude(WideDouble(DBL_MAX) * WideDouble(1.0 + 0x1p-20), x);
+}
+
 // ---- Exact traces of powers of the Gram matrix ----------------------------------------
 
 // A's decimals over one common denominator D, A = N / D, and its smaller Gram matrix
@@ -138,10 +147,27 @@ ov::ScriptResultOf<ExactGram> exact_gram(const ScriptValue& A) {
   const bool tall = S.cols <= S.rows;
   const std::size_t g = tall ? S.cols : S.rows, inner = tall ? S.rows : S.cols;
   OV_TRY(charge_steps(2 * g * g * inner));
-  if (answer_work_open()) charge_work(work_of_steps(2 * g * g * inner, longest_bits(S.nums)));
+  if (answer_work_open()) charge_work(work_of_steps(2 * g * g * inner, longest_bits(S.nums)), 2 * g * g * inner);
   const ScaledMatrix St = scaled_transpose(S);
   ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
   return ExactGram{std::move(S), std::move(G)};
+}
+
+// The bits of the longest integer of A's decimals over one common denominator, the size
+// of the numbers exact elimination on them works with, as the account counts it: from the
+// binary exponents of A's entries, each decimal holding 17 digits (57 bits) at most.
+double decimal_bits(const ScriptValue& A) {
+  int lowest = INT_MAX, highest = INT_MIN;
+  for (const ScriptValue& row : *sequence_items(A)) {
+    for (const ScriptValue& x : *sequence_items(row)) {
+      const auto value = ov::value_to_float(x);
+      if (!value.ok() || value.value() == 0.0 || !std::isfinite(value.value())) continue;
+      const int e = std::ilogb(value.value());
+      lowest = std::min(lowest, e);
+      highest = std::max(highest, e);
+    }
+  }
+  return lowest > highest ? 64.0 : static_cast<double>(highest - lowest) + 57.0;
 }
 
 // A's doubles with its columns in one order, and its number of rows: what A's singular
@@ -230,12 +256,10 @@ ScriptResult singular_values_body(ScriptValue A) {
     sigma = o->svd.sigma;
   } else {
     const Oriented<WideSvdColumns> wide = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
-    // A value past the largest double by far more than the rotations' error is refused
-    // whatever its nearest double: placing the others exactly would cost seconds on
-    // entries near 1e308 beside 1e-310, for an answer no one is shown.
-    const WideDouble past_the_doubles = WideDouble(DBL_MAX) * WideDouble(1.0 + 0x1p-20);
+    // Placing the others exactly would cost seconds on entries near 1e308 beside 1e-310,
+    // for an answer no one is shown.
     for (const WideDouble& s : wide.svd.sigma) {
-      if (smaller_magnitude(past_the_doubles, s)) return refuse(std::string(kResultTooLarge));
+      if (clearly_past_the_doubles(s)) return refuse(std::string(kResultTooLarge));
       sigma.push_back(s.to_double());
     }
   }
@@ -370,8 +394,10 @@ double log2_of(const WideDouble& x) { return static_cast<double>(x.exponent()) +
 // The seed of the polar factors' nearest doubles, from the decomposition in doubles
 // (polar_factors): U, and P as the root of A^T A, at unit size with its eigenvectors (the
 // right singular vectors) where the doubles found it so, and the precision that the
-// condition number the decomposition shows calls for.
-ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatrix& M) {
+// condition number the decomposition shows calls for. `past_the_doubles`, where given, is
+// set where an entry of P lies clearly past the largest double.
+ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatrix& M,
+                                         bool* past_the_doubles = nullptr) {
   const std::size_t n = M.rows;
   OV_TRY(charge_steps(3 * n * n * n + 2 * n * n));
   PolarSeed seed{DoubleMatrix(n, n), {}};
@@ -381,7 +407,10 @@ ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatri
     const int scale = unit_scale_exponent(o->svd.sigma);
     const PolarFactors<double> f = polar_factors(*o, scale);
     seed.U = f.U;
-    for (std::size_t k = 0; k < n * n; ++k) seed.P.S.entries[k] = std::ldexp(f.P.entries[k], scale);
+    for (std::size_t k = 0; k < n * n; ++k) {
+      seed.P.S.entries[k] = std::ldexp(f.P.entries[k], scale);
+      if (past_the_doubles && clearly_past_the_doubles(WideDouble(f.P.entries[k], scale))) *past_the_doubles = true;
+    }
     // P / 2^scale is the root of A^T A / 4^scale, its eigenvectors the right singular
     // vectors.
     const std::vector<double>& V = o->transposed ? o->svd.left : o->svd.right;
@@ -396,6 +425,7 @@ ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatri
     for (std::size_t k = 0; k < n * n; ++k) {
       seed.U.entries[k] = f.U.entries[k].to_double();
       seed.P.S.entries[k] = f.P.entries[k].to_double();
+      if (past_the_doubles && clearly_past_the_doubles(f.P.entries[k])) *past_the_doubles = true;
     }
     const std::vector<WideDouble>& sigma = w.svd.sigma;
     if (sigma.back().significand() > 0) log2_condition = 2 * (log2_of(sigma.front()) - log2_of(sigma.back()));
@@ -406,23 +436,29 @@ ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatri
 
 // The polar factors of A's decimals, each entry its nearest double (nearest_polar_factors),
 // from the seed of the factors in doubles; nothing where no precision settles every entry
-// (with the last one tried), or where A is singular (asked exactly unless the caller knows
-// it is not). The body and then its check ask for the factors of one A: the last are kept
-// on the thread under A's doubles `M` where those name its entries.
-ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M,
-                                                                 bool known_nonsingular) {
-  thread_local KeptOnThread<DoubleMatrix, SettledOrLast<NearestPolar>> kept;
+// (with the last one tried), where A is singular (asked exactly unless the caller knows
+// it is not), or where the decomposition shows an entry of P clearly past the largest
+// double (`past_the_doubles`: no digits are settled for an answer that is refused). The
+// body and then its check ask for the factors of one A: the last are kept on the thread
+// under A's doubles `M` where those name its entries.
+struct PolarOfA {
+  SettledOrLast<NearestPolar> factors;
+  bool past_the_doubles = false;
+};
+ov::ScriptResultOf<PolarOfA> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M, bool known_nonsingular) {
+  thread_local KeptOnThread<DoubleMatrix, PolarOfA> kept;
   const bool keyed = steps::doubles_name_entries(A);
   if (keyed) {
-    if (const SettledOrLast<NearestPolar>* factors = kept.find(M)) return *factors;
+    if (const PolarOfA* factors = kept.find(M)) return *factors;
   }
-  SettledOrLast<NearestPolar> factors;
+  PolarOfA polar;
   if (known_nonsingular || !OV_TRY(exactly_singular(A))) {
-    const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, M.rows));
-    factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(A, M))));
+    const PolarSeed seed = OV_TRY(polar_seed(A, M, &polar.past_the_doubles));
+    if (!polar.past_the_doubles)
+      polar.factors = OV_TRY(nearest_polar_factors(OV_TRY(scale_decimal_rows(A, M.rows)), seed));
   }
-  if (keyed) kept.keep(M, factors);
-  return factors;
+  if (keyed) kept.keep(M, polar);
+  return polar;
 }
 
 // The loss of orthogonality of U: the largest |(U^T U - I)[i][j]|.
@@ -445,15 +481,19 @@ double units_off(double reported, double reference) {
 
 // The refusal of factors that no precision tried settles, naming the last, or, where the
 // work bound stopped the tries first, saying so.
+constexpr std::string_view kPolarOutOfWork = "the polar factors of A take more work to settle than one answer is given";
 std::string polar_unsettled(const SettledOrLast<NearestPolar>& tries) {
   if (tries.out_of_work)
-    return "the polar factors of A take more work to settle than one answer is given: precisions up to " +
-           std::to_string(tries.last_precision) + " bits were tried";
+    return std::string(kPolarOutOfWork) + ": precisions up to " + std::to_string(tries.last_precision) +
+           " bits were tried";
   return "the polar factors of A are so sensitive to its digits that no precision up to " +
          std::to_string(tries.last_precision) + " bits settles them";
 }
 constexpr std::string_view kStretchNotDefinite =
     "the doubles nearest P are not positive definite, though P is: A is close to singular";
+constexpr std::string_view kStretchTooFewDigits =
+    "the doubles nearest P are not positive definite, though P is: its entries below the double range hold too few "
+    "of their digits";
 
 // Whether the doubles nearest P fail to be positive definite for the numbers' size rather
 // than for A's nearness to singular. Below the normal range the doubles lie evenly
@@ -461,7 +501,9 @@ constexpr std::string_view kStretchNotDefinite =
 // needs however far A lies from singular: where P has an entry there (or a 0 on its
 // diagonal), the factors of 2^k A, k bringing P's largest entry near 2^1000, are found
 // too; the numbers are too small where those of 2^k P are positive definite, or where
-// even that scale leaves an entry of P below the normal range.
+// even that scale leaves an entry of P below the normal range. Where P's largest entry
+// lies there already, its entries below the normal range lie below the rounding of its
+// largest by far, and cannot be what fails: A is close to singular.
 ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMatrix& M, const DoubleMatrix& P) {
   const std::size_t n = P.rows;
   double largest = 0.0;
@@ -476,7 +518,7 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
   if (!below_normal_range) return false;
   if (largest == 0.0) return true;
   const int k = 1000 - std::ilogb(largest);
-  if (k <= 0) return true;
+  if (k <= 0) return false;
   ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
   for (ov::ExactInt& x : decimals.nums) mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
   // The seed steers the search only: the scaled doubles serve, though their decimals are
@@ -492,22 +534,21 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
   return OV_TRY(steps::shown_positive_definite(at_scale->P));
 }
 
-}  // namespace
-
 // The factors shown are the exact ones' nearest doubles, or the cause that keeps them
-// from being shown: an entry past the largest double (refused as too large by the
-// result builder), P's entries so far below the normal range that the doubles there hold
-// too few of their digits for its nearest doubles to be positive definite, or no
-// precision that settles them. Where A lies so near singular that P's small eigenvalues
-// sink below the rounding of its large entries, P's nearest doubles are not positive
-// definite though P is: they are shown all the same, the closest the doubles come to P,
-// with a line that says so.
-ScriptResult polar_decomposition_body(ScriptValue A) {
-  const AnswerWork account;
+// from being shown: an entry past the largest double (refused as too large, at once where
+// the decomposition shows it clearly past), or no precision that settles them. Where A lies so near singular that
+// P's small eigenvalues sink below the rounding of its large entries, or where P's entries
+// below the double range hold too few digits for its small eigenvalues, P's nearest
+// doubles are not positive definite though P is: they are shown all the same, the
+// closest the doubles come to P, with a line that says so and why.
+ScriptResult polar_answer(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
-  if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
+  const bool singular = OV_TRY(counted_stage([&] { return decimal_bits(A); }, [&] { return exactly_singular(A); }));
+  if (singular) return refuse("A is singular: its polar factor is not unique");
   const DoubleMatrix M = OV_TRY(input_doubles(A));
-  const SettledOrLast<NearestPolar> settled = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
+  const PolarOfA polar = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
+  if (polar.past_the_doubles) return refuse(std::string(kResultTooLarge));
+  const SettledOrLast<NearestPolar>& settled = polar.factors;
   if (!settled.answer) return refuse(polar_unsettled(settled));
   const std::optional<NearestPolar>& nearest = settled.answer;
   const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
@@ -516,12 +557,31 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   bool zero_on_diagonal = false;
   for (std::size_t i = 0; i < nearest->P.rows; ++i) zero_on_diagonal = zero_on_diagonal || nearest->P(i, i) == 0.0;
   const std::optional<std::string> below_range =
-      below_range_line({{"entries of U", nearest->U.entries}, {"entries of P", nearest->P.entries, zero_on_diagonal}});
+      below_range_line({{"entries of U", nearest->U.entries, nearest->U_rounded_to_zero},
+                        {"entries of P", nearest->P.entries, zero_on_diagonal || nearest->P_rounded_to_zero}});
   const ScriptValue result = result_with_lines({{"U", U}, {"P", P}}, {below_range});
   if (holds_non_finite_number(result) || zero_on_diagonal || OV_TRY(steps::shown_positive_definite(nearest->P)))
     return result;
-  if (OV_TRY(stretch_too_small(A, M, nearest->P))) return refuse(kNumbersTooSmall);
-  return result_with_lines({{"U", U}, {"P", P}}, {below_range, std::string(kStretchNotDefinite)});
+  const bool too_small = OV_TRY(stretch_too_small(A, M, nearest->P));
+  return result_with_lines({{"U", U}, {"P", P}},
+                           {below_range, std::string(too_small ? kStretchTooFewDigits : kStretchNotDefinite)});
+}
+
+}  // namespace
+
+namespace {
+// The share of the request's work the body may spend: all of it where its check finds
+// the body's numbers kept under A's doubles, half where it must find them again.
+double body_share(const ScriptValue& A) {
+  return sequence_items(A) != nullptr && steps::doubles_name_entries(A) ? 1.0 : 0.5;
+}
+}  // namespace
+
+ScriptResult polar_decomposition_body(ScriptValue A) {
+  const AnswerWork account(AnswerWork::Part::kBody, body_share(A));
+  ScriptResult result = polar_answer(std::move(A));
+  if (!result.ok() && is_out_of_answer_work(result.error())) return refuse(std::string(kPolarOutOfWork));
+  return result;
 }
 
 // Form first (shapes, P exactly symmetric), then the larger of the loss of orthogonality
@@ -535,7 +595,7 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
 // only as those nearest doubles themselves, the exact P being positive definite. Factors
 // no precision settles, and those of a singular A, are not vouched for.
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const AnswerWork account;
+  const AnswerWork account(AnswerWork::Part::kCheck);
   const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
   const ScriptValue P_value = OV_TRY(dict_get(outputs, "P"));
@@ -554,7 +614,8 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
   const double rec = OV_TRY(columnwise_product_error(U, P, A));
   double worst = worse(orth, rec);
   if (!(worst <= kAcceptedResidual)) return ScriptValue::from_float(worst);
-  const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, A, /*known_nonsingular=*/false)).answer;
+  const std::optional<NearestPolar> nearest =
+      OV_TRY(nearest_polar_of(A_value, A, /*known_nonsingular=*/false)).factors.answer;
   if (!nearest) return read_failure_residual();
   if (!(P.entries == nearest->P.entries) && !OV_TRY(steps::shown_positive_definite(P))) return read_failure_residual();
   double units = 0.0;
@@ -610,6 +671,30 @@ DoubleMatrix approximation_from(const Oriented<Svd>& o, std::size_t k) {
   return o.transposed ? transpose(B) : B;
 }
 
+// Whether an output of the wide decomposition lies past the largest double: sigma_(k+1)
+// (error2), the length of the tail (errorF), or an entry of A_k. Such a result is refused
+// at once, whatever the exact stages would make of the rest.
+ov::ScriptResultOf<bool> low_rank_past_the_doubles(const Oriented<WideSvdColumns>& o, std::size_t k) {
+  const auto& svd = o.svd;
+  const std::size_t r = svd.sigma.size(), p = svd.m, q = svd.n;
+  std::vector<double> scratch;
+  if (k < r) {
+    if (clearly_past_the_doubles(svd.sigma[k])) return true;
+    if (clearly_past_the_doubles(wide_length(std::span<const WideDouble>(svd.sigma.data() + k, r - k), scratch)))
+      return true;
+  }
+  OV_TRY(charge_steps(2 * p * q * k));
+  std::vector<WideDouble> terms(k);
+  for (std::size_t i = 0; i < p; ++i) {
+    for (std::size_t j = 0; j < q; ++j) {
+      for (std::size_t t = 0; t < k; ++t) terms[t] = (svd.sigma[t] * svd.left[t * p + i]) * svd.right[t * q + j];
+      if (clearly_past_the_doubles(rounded_sum(terms, scratch))) return true;
+    }
+  }
+  return false;
+}
+ov::ScriptResultOf<bool> low_rank_past_the_doubles(const Oriented<SvdColumns>&, std::size_t) { return false; }
+
 // The two errors of A_k, whether each is its exact value's nearest double (as two exact
 // zeros are), and `rounded_to_zero`: sigma_(k+1) is not 0, though its nearest double is.
 struct LowRankErrors {
@@ -618,17 +703,18 @@ struct LowRankErrors {
   bool two_nearest = true, frobenius_nearest = true;
   bool rounded_to_zero = false;
 };
-// A_k (`nearest`: each entry its exact value's nearest double) and its two errors; the line
-// on numbers below the double range says so of those shown as their nearest doubles.
-ScriptValue low_rank_dict(const DoubleMatrix& Ak, bool nearest, LowRankErrors e) {
+// A_k (`nearest`: each entry its exact value's nearest double, a nonzero one shown as 0
+// where Ak says so) and its two errors; the line on numbers below the double range says so
+// of those shown as their nearest doubles.
+ScriptValue low_rank_dict(const NearestLeadingPart& Ak, bool nearest, LowRankErrors e) {
   std::vector<double> errors;
   if (e.two_nearest) errors.push_back(e.two);
   if (e.frobenius_nearest) errors.push_back(e.frobenius);
-  const std::span<const double> entries = nearest ? std::span<const double>(Ak.entries) : std::span<const double>();
-  return result_with_lines({{"approximation", double_matrix_value(Ak)},
+  const std::span<const double> entries = nearest ? std::span<const double>(Ak.Ak.entries) : std::span<const double>();
+  return result_with_lines({{"approximation", double_matrix_value(Ak.Ak)},
                             {"error2", ScriptValue::from_float(e.two)},
                             {"errorF", ScriptValue::from_float(e.frobenius)}},
-                           {below_range_line({{"entries of the approximation", entries},
+                           {below_range_line({{"entries of the approximation", entries, nearest && Ak.rounded_to_zero},
                                               {"errors", errors, e.two_nearest && e.rounded_to_zero}})});
 }
 
@@ -682,10 +768,12 @@ bool entries_held_by_rotations(const DoubleMatrix& Ak, const T& largest) {
 constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
 // The refusal of an approximation that no precision tried settles, naming the last, or,
 // where the work bound stopped the tries first, saying so.
-std::string approximation_unsettled(const SettledOrLast<DoubleMatrix>& tries) {
+constexpr std::string_view kLowRankOutOfWork =
+    "the best rank-k approximation of A takes more work to settle than one answer is given";
+std::string approximation_unsettled(const SettledOrLast<NearestLeadingPart>& tries) {
   if (tries.out_of_work)
-    return "the best rank-k approximation of A takes more work to settle than one answer is given: precisions up "
-           "to " + std::to_string(tries.last_precision) + " bits were tried";
+    return std::string(kLowRankOutOfWork) + ": precisions up to " + std::to_string(tries.last_precision) +
+           " bits were tried";
   return "the best rank-k approximation of A is so sensitive to its digits that no precision up to " +
          std::to_string(tries.last_precision) + " bits settles it";
 }
@@ -728,7 +816,8 @@ std::optional<DoubleMatrix> columns_in_order_of(const DoubleMatrix& M, const Dou
 // The rotations' values S steer the search for c and the first precision, from the
 // condition number of G - c I.
 template <class T>
-ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
+ov::ScriptResultOf<NearestLeadingPart> settled_approximation_of(const ScriptValue& A, const std::vector<T>& S,
+                                                                std::size_t k) {
   const std::size_t r = S.size();
   Rational c(-1);
   double log2_condition = std::nan("");
@@ -761,21 +850,24 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, 
   }
   const ExactGram exact = OV_TRY(exact_gram(A));
   const bool tall = exact.N.cols <= exact.N.rows;
-  const SettledOrLast<DoubleMatrix> Ak =
+  SettledOrLast<NearestLeadingPart> Ak =
       OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, log2_condition));
   if (!Ak.answer) return refuse(approximation_unsettled(Ak));
-  return tall ? *Ak.answer : transpose(*Ak.answer);
+  if (!tall) Ak.answer->Ak = transpose(Ak.answer->Ak);
+  return std::move(*Ak.answer);
 }
 
 // The same, kept on the thread.
 template <class T>
-ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
+ov::ScriptResultOf<NearestLeadingPart> settled_approximation(const ScriptValue& A, const std::vector<T>& S,
+                                                             std::size_t k) {
   // The exact A_k of A with its columns in another order has its columns in that order
   // (A_k = U_k U_k^T A, U_k the leading left singular vectors, which the order leaves
   // alone): the body settles A_k and then its check that of A with its columns reversed,
   // which is found kept, under A's doubles with its columns in one order and k.
   struct Settled {
-    DoubleMatrix A, Ak;
+    DoubleMatrix A;
+    NearestLeadingPart Ak;
   };
   thread_local KeptOnThread<std::vector<double>, Settled> kept;
   const DoubleMatrix M = OV_TRY(read_double_matrix(A));
@@ -784,10 +876,11 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, con
     key = columns_key(M);
     key.push_back(static_cast<double>(k));
     if (const Settled* settled = kept.find(key)) {
-      if (const std::optional<DoubleMatrix> Ak = columns_in_order_of(M, settled->A, settled->Ak)) return *Ak;
+      if (std::optional<DoubleMatrix> Ak = columns_in_order_of(M, settled->A, settled->Ak.Ak))
+        return NearestLeadingPart{std::move(*Ak), settled->Ak.rounded_to_zero};
     }
   }
-  const DoubleMatrix Ak = OV_TRY(settled_approximation_of(A, S, k));
+  const NearestLeadingPart Ak = OV_TRY(settled_approximation_of(A, S, k));
   if (!key.empty()) kept.keep(std::move(key), Settled{M, Ak});
   return Ak;
 }
@@ -814,7 +907,9 @@ ov::ScriptResultOf<std::int64_t> exact_rank_of(const ScriptValue& A) {
       if (const std::int64_t* rank = kept.find(key)) return *rank;
     }
   }
-  const std::int64_t rank = OV_TRY(compute_exact_rank(OV_TRY(to_exact_matrix(A)))).as_int();
+  const ScriptValue exact = OV_TRY(to_exact_matrix(A));
+  const std::int64_t rank =
+      OV_TRY(counted_stage([&] { return decimal_bits(A); }, [&] { return compute_exact_rank(exact); })).as_int();
   if (!key.empty()) kept.keep(std::move(key), rank);
   return rank;
 }
@@ -830,13 +925,13 @@ struct LowRank {
 // where the rotations hold few or none of sigma_(k+1)'s digits: A itself where A's exact
 // rank is at most k (both errors 0), else A_k settled.
 template <class Svd>
-ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, DoubleMatrix Ak,
+ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, NearestLeadingPart Ak,
                                                std::size_t k, bool settled) {
   LowRankErrors errors;
   // The rank first: where it is at most k, no singular value is needed.
   const std::int64_t rank = OV_TRY(exact_rank_of(A));
   if (rank <= static_cast<std::int64_t>(k)) {
-    Ak = OV_TRY(input_doubles(A));
+    Ak = NearestLeadingPart{OV_TRY(input_doubles(A))};
     settled = true;
   } else {
     errors = *OV_TRY(shown_errors(A, o, k, false));
@@ -916,21 +1011,23 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   // Of rank at most k whatever its values: A is its own best rank-k approximation, which
   // the singular triplets would sum back with their rounding (1e-16 for an exact 0).
   if (k >= r) {
-    return LowRank{low_rank_dict(OV_TRY(input_doubles(A)), true, LowRankErrors{}), true};
+    return LowRank{low_rank_dict(NearestLeadingPart{OV_TRY(input_doubles(A))}, true, LowRankErrors{}), true};
   }
+  if (OV_TRY(low_rank_past_the_doubles(o, k))) return refuse(std::string(kResultTooLarge));
   OV_TRY(charge_steps(3));
   // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of tiny
   // entries is judged as the same matrix of ordinary size would be.
   const T gap = S[k - 1] + -S[k];
   bool settled = at_most(gap, T(1e-09) * S[0]) || at_most(gap, T(kCloseGapRatio) * S[k - 1]);
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
-  DoubleMatrix Ak = settled ? OV_TRY(settled_approximation(A, S, k)) : approximation_from(o, k);
+  NearestLeadingPart Ak =
+      settled ? OV_TRY(settled_approximation(A, S, k)) : NearestLeadingPart{approximation_from(o, k)};
   // Where the rotations hold few digits of sigma_(k+1), A_k is A itself or settled there.
   if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   // An entry below the double range is shown as its exact value's nearest double, as the
   // line on such numbers says; so is one that the rotations hold to too few digits.
-  if (!settled && (overflowed(Ak) || std::any_of(Ak.entries.begin(), Ak.entries.end(), shown_below_range) ||
-                   !entries_held_by_rotations(Ak, S[0]))) {
+  if (!settled && (overflowed(Ak.Ak) || std::any_of(Ak.Ak.entries.begin(), Ak.Ak.entries.end(), shown_below_range) ||
+                   !entries_held_by_rotations(Ak.Ak, S[0]))) {
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;
   }
@@ -953,8 +1050,10 @@ ov::ScriptResultOf<LowRank> low_rank_answer(ScriptValue A, const ScriptValue& k_
 }  // namespace
 
 ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
-  const AnswerWork account;
-  return OV_TRY(low_rank_answer(std::move(A), k_value)).result;
+  const AnswerWork account(AnswerWork::Part::kBody, body_share(A));
+  auto answer = low_rank_answer(std::move(A), k_value);
+  if (!answer.ok() && is_out_of_answer_work(answer.error())) return refuse(std::string(kLowRankOutOfWork));
+  return OV_TRY(std::move(answer)).result;
 }
 
 // A second run of the body on A with its columns reversed (the same singular values,
@@ -963,7 +1062,7 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
 // the normal range are each within half the subnormal spacing of what they round, so two
 // runs may differ by that spacing there. A refusal of the second run fails the check.
 ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const AnswerWork account;
+  const AnswerWork account(AnswerWork::Part::kCheck);
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue k = OV_TRY(dict_get(inputs, "k"));
   const auto [m, n] = shape_of(A);
