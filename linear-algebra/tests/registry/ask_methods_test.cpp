@@ -58,6 +58,12 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        {std::sqrt(2.0)}},
       {"Use the power method to find the dominant eigenvalue of [[2, 1], [1, 3]].", "SOLVED", "power_iteration",
        "eigenvalue", {(5 + std::sqrt(5.0)) / 2}},
+      // A tolerance no tighter than the iteration's own changes nothing it computes, whether
+      // the question names it in a sentence a form leaves out or in its request.
+      {"Let A = [[2, 1], [1, 2]] and tol = 1e-6. Use the power method to find the dominant eigenvalue of A.",
+       "SOLVED", "power_iteration", "eigenvalue", {3}},
+      {"Use Newton's method on f(x) = x^2 - 5 with x0 = 2 and tol = 1e-8.", "SOLVED", "newton_root", "root",
+       {std::sqrt(5.0)}},
       // A method named for a result it does not give leaves the result's capability; a
       // purpose no capability has is no reason to doubt the method.
       {"Find the QR decomposition of [[1, 2], [3, 4]] using the Gram-Schmidt method.", "NEEDS_INPUT",
@@ -269,12 +275,19 @@ TEST(AskMethods, AQuestionAskedBackSaysWhatItLacksInWords) {
       {"Integrate x^4 on [-2, 1] by Gaussian quadrature.", "(it needs: n)"},
       {"Use the midpoint rule with n = 4 to integrate x^2 from 0 to b.", "(it needs: b)"},
       // A start or a tolerance given a method that takes none is named, whether the
-      // question writes it in its request or names it in a sentence a form leaves out.
+      // question writes it in its request or names it in a sentence a form leaves out; so is
+      // a tolerance that would change nothing, where the question lacks something else, and
+      // one tighter than the method's own stop, at the size of the result too (Newton's
+      // method stops at a step of 4.4e-16 of the root, here 1e10).
       {"Use power iteration on A = [[2, 1], [1, 3]] starting from (1, 1).",
        "(the question starts from '(1, 1)', which this capability does not take)"},
       {"Let A = [[2, 1], [1, 3]] and x0 = (1, 1). Use power iteration to find the dominant eigenvalue of A.",
        "(the question starts from 'x0 = (1, 1)', which this capability does not take)"},
-      {"Apply the Jacobi iterative method to A = [[10, -1], [-2, 8]], b = [9, 6] with tol = 1e-6.",
+      {"Apply the Jacobi iterative method to A = [[10, -1], [-2, 8]] with tol = 1e-6.",
+       "(it needs: b; the question gives the tolerance 'tol = 1e-6', which this capability does not take)"},
+      {"Use Newton's method on f(x) = x^2 - 5 with x0 = 2 and tol = 1e-20.",
+       "(the question gives the tolerance 'tol = 1e-20', which this capability does not take)"},
+      {"Use Newton's method on f(x) = x^2 - 1e20 with x0 = 1e9 and tol = 1e-6.",
        "(the question gives the tolerance 'tol = 1e-6', which this capability does not take)"},
   };
   for (const Case& c : cases) {

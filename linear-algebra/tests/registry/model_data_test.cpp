@@ -65,13 +65,23 @@ TEST(ModelData, TheReadersTermsNameProceduresOfTheModel) {
   const ov::Model& model = linear_algebra_model();
   const ov::JsonValue* ordered = model.terms.find("ordered_operands");
   const ov::JsonValue* settled = model.terms.find("settled_by");
+  const ov::JsonValue* stops = model.terms.find("own_stop");
   ASSERT_TRUE(ordered != nullptr && ordered->is_array());
   ASSERT_TRUE(settled != nullptr && settled->is_object());
+  ASSERT_TRUE(stops != nullptr && stops->is_object());
   for (const ov::JsonValue& key : ordered->as_array())
     EXPECT_NE(ov::find_procedure(model.procedures, key.as_string()), nullptr) << key.as_string();
   for (const ov::JsonMember& m : settled->as_object().members()) {
     ASSERT_TRUE(m.second.is_string()) << m.first;
     EXPECT_NE(ov::find_procedure(model.procedures, m.second.as_string()), nullptr) << m.first;
+  }
+  // Each iteration's own stop: a tolerance and what it stops at.
+  for (const ov::JsonMember& m : stops->as_object().members()) {
+    EXPECT_NE(ov::find_procedure(model.procedures, m.first), nullptr) << m.first;
+    const ov::JsonValue* tolerance = m.second.find("tolerance");
+    const ov::JsonValue* until = m.second.find("until");
+    EXPECT_TRUE(tolerance != nullptr && tolerance->is_number()) << m.first;
+    EXPECT_TRUE(until != nullptr && until->is_string() && until->as_string().starts_with("until ")) << m.first;
   }
 }
 

@@ -837,6 +837,11 @@ std::optional<Reading> reading_of_answer(const JsonValue& answer) {
   if (const JsonValue* unknowns = answer.find("unknowns"); unknowns != nullptr && unknowns->is_array())
     for (const JsonValue& unknown : unknowns->as_array())
       if (unknown.is_string()) reading.unknowns.push_back(unknown.as_string());
+  // A value the answer names as unused was found to change nothing it computed: its note
+  // says so wherever the reading is answered again.
+  if (const JsonValue* unused = answer.find("unused_values"); unused != nullptr && unused->is_array())
+    for (const JsonValue& note : unused->as_array())
+      if (note.is_string()) reading.unused_values.push_back({note.as_string(), note.as_string()});
   return reading;
 }
 
@@ -1116,20 +1121,35 @@ JsonValue ask_back_start(const Model& model, std::span<const Token> tokens, cons
 // A solved answer of an iteration that the question gives a start or a tolerance it does
 // not take ("Let A = ... and x0 = (1, 1). Use power iteration ..."), read from a form that
 // leaves the naming out, is asked back saying so: the value is never dropped without a word.
+// A tolerance that changes nothing the capability computes is named on the answer instead,
+// where nothing else is asked back.
 JsonValue ask_back_unused_iteration_values(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                                            JsonValue answer) {
   if (!is_solved(answer)) return answer;
   const Procedure* procedure = procedure_of_answer(model, answer);
   if (procedure == nullptr) return answer;
   const reader_detail::WordsOfProcedure words(index, model, *procedure);
-  std::optional<Reading> reading;
-  for (const reader_detail::UnusedIterationValue& v : reader_detail::iteration_values_not_taken(*procedure, *words, tokens)) {
-    if (v.reason.empty()) continue;
-    if (!reading) reading = reading_of_answer(answer);
-    if (!reading) return answer;
-    reading->doubts.push_back(v.reason);
+  std::vector<std::string> reasons;
+  std::vector<Reading::UnusedValue> unused;
+  for (reader_detail::UnusedIterationValue& v :
+       reader_detail::iteration_values_not_taken(model, *procedure, *words, tokens)) {
+    if (v.unused) unused.push_back(std::move(*v.unused));
+    else if (!v.reason.empty()) reasons.push_back(std::move(v.reason));
   }
+  if (reasons.empty() && unused.empty()) return answer;
+  // The reading this answer was given from names them already.
+  if (reasons.empty() && answer.find("unused_values") != nullptr) return answer;
+  if (reasons.empty()) {
+    const JsonValue* solved = answer.find("answer");
+    if (std::optional<JsonValue> notes = reader_detail::unused_value_notes(solved ? *solved : JsonValue(), unused)) {
+      reader_detail::put(answer, "unused_values", std::move(*notes));
+      return answer;
+    }
+  }
+  std::optional<Reading> reading = reading_of_answer(answer);
   if (!reading) return answer;
+  for (Reading::UnusedValue& u : unused) reading->unused_values.push_back(std::move(u));
+  for (std::string& reason : reasons) reading->doubts.push_back(std::move(reason));
   const JsonValue* kind = answer.find("reading");
   JsonValue asked_back =
       answer_with_capability(model, *reading, kind != nullptr && kind->is_string() ? kind->as_string() : "reader", {});

@@ -1,6 +1,8 @@
 // The ask answer: a refusal, or what was read as one capability followed by either the
 // reasons the reading is incomplete or the engine's answer to it.
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "ov/ask.hpp"
 #include "ov/engine.hpp"
 #include "ov/join_texts.hpp"
+#include "ov/number_text.hpp"
 #include "ov/question_template.hpp"
 
 namespace ov {
@@ -110,16 +113,56 @@ JsonObject read_capability_members(const Reading& reading, std::string_view name
   return obj;
 }
 
-void put_engine_answer(JsonObject& obj, std::string_view name, const Answer& answer) {
-  put(obj, "outcome", JsonValue::string(answer.outcome));
-  put(obj, "message", JsonValue::string(answer.outcome == "SOLVED" ? std::string(name) + "." : answer.message));
-  put(obj, "answer", answer_to_json(answer));
-}
-
 // The unknowns of a system the question writes out, in the order of the coefficient
 // matrix's columns, so that the page can say which entry of a solution is which unknown.
 void put_unknowns(JsonObject& obj, const Reading& reading) {
   if (!reading.unknowns.empty()) put(obj, "unknowns", strings_to_json_array(reading.unknowns));
+}
+
+// The answer to a reading that lacks something: what it lacks, in words, and the form to
+// fill.
+JsonValue asked_back(JsonObject obj, const Reading& reading, std::string_view name) {
+  std::vector<std::string> reasons;
+  std::vector<std::string> needs;
+  for (const std::string& need : reading.needs)
+    if (!reading.need_stands_for_a_name(need)) needs.push_back(need);
+  if (reading.function_for_table) needs.clear();
+  if (!needs.empty()) reasons.push_back("it needs: " + join_texts(needs, ", "));
+  if (reading.unplaced > 0 && !reading.function_for_table)
+    reasons.push_back(std::to_string(reading.unplaced) + " stated value(s) could not be placed");
+  for (const Reading::UnusedValue& unused : reading.unused_values) reasons.push_back(unused.hint);
+  for (const std::string& doubt : reading.doubts) reasons.push_back(doubt);
+  put(obj, "outcome", JsonValue::string("NEEDS_INPUT"));
+  put(obj, "needs", strings_to_json_array(reading.needs));
+  put(obj, "message", JsonValue::string("This looks like " + std::string(name) +
+                                        ", but the question could not be read completely (" + join_texts(reasons, "; ") +
+                                        "). Check the inputs and solve it from the form."));
+  // An empty input that stands for a name the question never gives is told by that
+  // name, so that its form calls it so.
+  JsonObject names;
+  for (const Reading::NeedOfName& n : reading.needs_of_names_never_given)
+    json_object_insert(names, n.need, JsonValue::string(n.name));
+  if (!names.empty()) put(obj, "question_names", JsonValue::object(std::move(names)));
+  put_unknowns(obj, reading);
+  return JsonValue::object(std::move(obj));
+}
+
+// The engine's answer to a complete reading, with the values it leaves unused named;
+// asked back instead where a tolerance left unused asks for more than the capability's
+// own stop gives a result of this size.
+JsonValue solved_reading_answer(JsonObject obj, const Reading& reading, std::string_view name, const Answer& answer) {
+  JsonValue nested = answer_to_json(answer);
+  std::optional<JsonValue> unused;
+  if (!reading.unused_values.empty() && answer.outcome == "SOLVED") {
+    unused = reader_detail::unused_value_notes(nested, reading.unused_values);
+    if (!unused) return asked_back(std::move(obj), reading, name);
+  }
+  put(obj, "outcome", JsonValue::string(answer.outcome));
+  put(obj, "message", JsonValue::string(answer.outcome == "SOLVED" ? std::string(name) + "." : answer.message));
+  put(obj, "answer", std::move(nested));
+  put_unknowns(obj, reading);
+  if (unused) put(obj, "unused_values", std::move(*unused));
+  return JsonValue::object(std::move(obj));
 }
 
 }  // namespace
@@ -129,51 +172,57 @@ Answer solve_reading(const Model& model, const Reading& reading) {
   return solve(model, reading.key, reading.inputs, formula ? reading.target : std::nullopt);
 }
 
+std::optional<JsonValue> reader_detail::unused_value_notes(const JsonValue& solved,
+                                                           std::span<const Reading::UnusedValue> unused) {
+  // The size of the result the tolerance is asked of: the largest magnitude among the
+  // numbers of the output solved for (the first without one), at least 1.
+  const JsonValue* solved_for = solved.is_object() ? solved.find("solved_for") : nullptr;
+  const JsonValue* values = solved.is_object() ? solved.find("values") : nullptr;
+  double size = 1.0;
+  const auto grow = [&size](const auto& self, const JsonValue& v) -> void {
+    if (v.is_number()) {
+      const double x = std::fabs(detail::read_decimal(v.number_text()).value_or(0.0));
+      if (size < x) size = x;
+    } else if (v.is_array()) {
+      for (const JsonValue& e : v.as_array()) self(self, e);
+    }
+  };
+  if (values != nullptr && values->is_array()) {
+    for (const JsonValue& entry : values->as_array()) {
+      if (!entry.is_array() || entry.as_array().size() < 2) continue;
+      const JsonValue& symbol = entry.as_array()[0];
+      if (solved_for != nullptr && solved_for->is_string() &&
+          !(symbol.is_string() && symbol.as_string() == solved_for->as_string()))
+        continue;
+      grow(grow, entry.as_array()[1]);
+      break;
+    }
+  }
+  JsonArray notes;
+  for (const Reading::UnusedValue& u : unused) {
+    if (!(u.asked >= u.own * size)) return std::nullopt;
+    notes.push_back(JsonValue::string(u.note));
+  }
+  return JsonValue::array(std::move(notes));
+}
+
 JsonValue answer_with_capability(const Model& model, const Reading& reading, std::string_view reading_kind,
                                  std::span<const AskAlternative> alternatives) {
   auto [name, kind] = find_capability_name_kind(model, reading.key);
   JsonObject obj = read_capability_members(reading, name, kind, reading_kind, alternatives);
-
   // A value typed with an empty place is refused by its place, as the form refuses it,
   // whatever else the reading lacks: the engine reads every value given before it asks
   // for one missing, and no other value can stand in for it.
-  if (!reading.typed_empty_place && (!reading.needs.empty() || reading.unplaced > 0 || !reading.doubts.empty())) {
-    std::vector<std::string> reasons;
-    std::vector<std::string> needs;
-    for (const std::string& need : reading.needs)
-      if (!reading.need_stands_for_a_name(need)) needs.push_back(need);
-    if (reading.function_for_table) needs.clear();
-    if (!needs.empty()) reasons.push_back("it needs: " + join_texts(needs, ", "));
-    if (reading.unplaced > 0 && !reading.function_for_table)
-      reasons.push_back(std::to_string(reading.unplaced) + " stated value(s) could not be placed");
-    for (const std::string& doubt : reading.doubts) reasons.push_back(doubt);
-    put(obj, "outcome", JsonValue::string("NEEDS_INPUT"));
-    put(obj, "needs", strings_to_json_array(reading.needs));
-    put(obj, "message", JsonValue::string("This looks like " + name +
-                                          ", but the question could not be read completely (" + join_texts(reasons, "; ") +
-                                          "). Check the inputs and solve it from the form."));
-    // An empty input that stands for a name the question never gives is told by that
-    // name, so that its form calls it so.
-    JsonObject names;
-    for (const Reading::NeedOfName& n : reading.needs_of_names_never_given)
-      json_object_insert(names, n.need, JsonValue::string(n.name));
-    if (!names.empty()) put(obj, "question_names", JsonValue::object(std::move(names)));
-    put_unknowns(obj, reading);
-    return JsonValue::object(std::move(obj));
-  }
-
-  put_engine_answer(obj, name, solve_reading(model, reading));
-  put_unknowns(obj, reading);
-  return JsonValue::object(std::move(obj));
+  if (!reading.typed_empty_place && (!reading.needs.empty() || reading.unplaced > 0 || !reading.doubts.empty()))
+    return asked_back(std::move(obj), reading, name);
+  return solved_reading_answer(std::move(obj), reading, name, solve_reading(model, reading));
 }
 
 JsonValue answer_with_solved_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
                                      const Answer& answer, std::span<const AskAlternative> alternatives) {
   auto [name, kind] = find_capability_name_kind(model, reading.key);
-  JsonObject obj = read_capability_members(reading, name, kind, reading_kind, alternatives);
-  put_engine_answer(obj, name, answer);
-  put_unknowns(obj, reading);
-  return JsonValue::object(std::move(obj));
+  return solved_reading_answer(read_capability_members(reading, name, kind, reading_kind, alternatives), reading, name,
+                               answer);
 }
 
 void reader_detail::put(JsonValue& answer, std::string key, JsonValue value) {

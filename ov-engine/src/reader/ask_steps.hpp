@@ -45,6 +45,11 @@ void rewrite_as_ambiguous(JsonValue& answer, std::string message);
 JsonValue refusal_with_every_reason(const Model& model, std::span<const Answer> refusals,
                                     std::span<const std::string> keys);
 
+// The notes of a solved answer's values left unused (`Reading::unused_values`), one text
+// each, or nothing where a tolerance among them asks for more than the capability's own
+// stop gives a result of the size `solved` (the engine's answer object) holds.
+std::optional<JsonValue> unused_value_notes(const JsonValue& solved, std::span<const Reading::UnusedValue> unused);
+
 // Whether some stated list fits none of the list inputs of the capability `key`.
 bool contradicted_by_stated_lists(const Model& model, const ReaderIndex& index, std::string_view key,
                                   std::span<const JsonValue> stated_lists);

@@ -292,9 +292,10 @@ void set_aside_context(ReadingState& s, std::span<const Naming> context) {
 // Values of the question a capability's iteration has no input for (`iteration_values_not_taken`),
 // set aside: no value of any input, and the reading says why.
 void say_unused_iteration_values(ReadingState& s) {
-  for (const UnusedIterationValue& v : iteration_values_not_taken(s.procedure, s.words(), s.tokens)) {
+  for (UnusedIterationValue& v : iteration_values_not_taken(s.model, s.procedure, s.words(), s.tokens)) {
     for (std::size_t k = v.first; k <= v.last; ++k) s.used_tokens[k] = true;
-    if (!v.reason.empty()) s.doubt(v.reason);
+    if (v.unused) s.reading.unused_values.push_back(std::move(*v.unused));
+    else if (!v.reason.empty()) s.doubt(v.reason);
   }
 }
 
@@ -441,10 +442,25 @@ std::pair<IterationValue, std::size_t> value_after_words(std::span<const Token> 
   return {IterationValue::kNone, v};
 }
 
+// What the capability iterates to of its own, from the model's terms ("own_stop": key ->
+// {"tolerance": its stop for a result of size at most 1, "until": what it stops at}):
+// nothing for a capability that names none.
+std::optional<std::pair<double, std::string_view>> own_stop(const Model& model, std::string_view key) {
+  const JsonValue* stops = terms_entry(model, "own_stop");
+  const JsonValue* stop = stops != nullptr && stops->is_object() ? stops->find(key) : nullptr;
+  if (stop == nullptr || !stop->is_object()) return std::nullopt;
+  const JsonValue* tolerance = stop->find("tolerance");
+  const JsonValue* until = stop->find("until");
+  if (tolerance == nullptr || !tolerance->is_number() || until == nullptr || !until->is_string()) return std::nullopt;
+  const std::optional<double> own = detail::read_decimal(tolerance->number_text());
+  if (!own || !(*own > 0.0)) return std::nullopt;
+  return std::pair{*own, std::string_view(until->as_string())};
+}
+
 }  // namespace
 
-std::vector<UnusedIterationValue> iteration_values_not_taken(const Procedure& p, const ProcedureWords& words,
-                                                             std::span<const Token> t) {
+std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model, const Procedure& p,
+                                                             const ProcedureWords& words, std::span<const Token> t) {
   std::vector<UnusedIterationValue> out;
   // Most questions give an iteration nothing: a look at their words tells so first.
   const bool gives_any = std::any_of(t.begin(), t.end(), [](const Token& w) {
@@ -481,12 +497,29 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Procedure& p,
     }
     return text;
   };
-  const auto add = [&](IterationValue v, std::size_t first, std::size_t value, std::size_t last) {
-    UnusedIterationValue unused{first, value, last, {}};
+  // A tolerance written as one positive number, and the capability's own stop no looser.
+  const std::optional<std::pair<double, std::string_view>> stop = own_stop(model, p.key);
+  const auto met_tolerance = [&](std::size_t number) -> std::optional<double> {
+    const bool percent = number + 1 < t.size() && t[number + 1].text == "%";
+    if (!stop || t[number].kind != TokenKind::Number || percent || !(t[number].value >= stop->first) ||
+        !std::isfinite(t[number].value))
+      return std::nullopt;
+    return t[number].value;
+  };
+  const auto add = [&](IterationValue v, std::size_t first, std::size_t value, std::size_t last,
+                       std::optional<std::size_t> number) {
+    UnusedIterationValue unused{first, value, last, {}, {}};
     if (!(v == IterationValue::kStart && starts_at_zero && zero(last))) {
-      const std::string quoted = "'" + written(value, last) + "', which this capability does not take";
-      unused.reason = v == IterationValue::kStart ? "the question starts from " + quoted
-                                                  : "the question gives the tolerance " + quoted;
+      const std::string quoted = "'" + written(value, last) + "'";
+      const std::string said =
+          v == IterationValue::kStart ? "the question starts from " + quoted : "the question gives the tolerance " + quoted;
+      unused.reason = said + ", which this capability does not take";
+      const std::optional<double> asked =
+          v == IterationValue::kTolerance && number ? met_tolerance(*number) : std::nullopt;
+      if (asked)
+        unused.unused = Reading::UnusedValue{
+            unused.reason, said + "; this capability iterates to its own, tighter tolerance: " + std::string(stop->second),
+            *asked, stop->first};
     }
     out.push_back(std::move(unused));
   };
@@ -499,13 +532,14 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Procedure& p,
       const auto naming = naming_at(t, i, NamingRule{.let = true});
       if (!naming || naming->name > naming->value) continue;
       const auto [said, first] = value_after_words(t, i);
-      add(v, said == v ? first : i, i, naming->last);
+      add(v, said == v ? first : i, i, naming->last,
+          naming->one_token() ? std::optional<std::size_t>(naming->value) : std::nullopt);
       i = naming->last;
       continue;
     }
     if (t[i].kind != TokenKind::Number && t[i].kind != TokenKind::Group) continue;
     const auto [v, first] = value_after_words(t, i);
-    if (!taken(v)) add(v, first, i, i);
+    if (!taken(v)) add(v, first, i, i, i);
   }
   return out;
 }

@@ -271,16 +271,19 @@ bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& w
 // ("tol = 1e-6"), where the capability iterates and takes neither. `first` to `last` are the
 // tokens that give it, its words among them; `value` is where its quoted text starts
 // ("x0 = (1, 1)", "(1, 1)"). `reason` says the capability does not take it, empty for the
-// zero an iteration from x = 0 starts from, its own start all the same. Implemented in
-// procedure_reading.cpp.
+// zero an iteration from x = 0 starts from, its own start all the same. A tolerance no
+// tighter than the one the capability iterates to (the model's terms, "own_stop") changes
+// nothing it computes, only how closely: `unused` holds it, and `reason` is then the hint
+// to give where the reading is asked back all the same. Implemented in procedure_reading.cpp.
 struct UnusedIterationValue {
   std::size_t first = 0;
   std::size_t value = 0;
   std::size_t last = 0;
   std::string reason;
+  std::optional<Reading::UnusedValue> unused;
 };
-std::vector<UnusedIterationValue> iteration_values_not_taken(const Procedure& procedure, const ProcedureWords& words,
-                                                             std::span<const Token> tokens);
+std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model, const Procedure& procedure,
+                                                             const ProcedureWords& words, std::span<const Token> tokens);
 
 // The output a request asks for as a count of what it names ("the number of pivots" of
 // the output "number of pivots"), if the capability has one.

@@ -183,6 +183,19 @@ struct Reading {
   // coefficient matrix, in the order of its columns ("x", "y", "z", "w"): the answer says
   // which entry is which unknown. Empty for any other reading.
   std::vector<std::string> unknowns;
+  // A value the question gives that changes nothing the capability computes, only how
+  // closely it is approached: a tolerance no tighter than the one an iteration stops at of
+  // its own. It leaves the reading complete; the solved answer names it ("unused_values"),
+  // never dropped without a word, and where the reading is asked back for anything else, or
+  // the capability's own stop, at the size of its result, is looser than asked, its hint
+  // is among the reasons.
+  struct UnusedValue {
+    std::string hint;  // "the question gives the tolerance 'tol = 1e-6', which this capability does not take"
+    std::string note;  // the same said with what the capability stops at instead
+    double asked = 0.0;  // the tolerance the question gives
+    double own = 0.0;    // the capability's own stop, for a result of size at most 1
+  };
+  std::vector<UnusedValue> unused_values;
 
   bool complete() const { return needs.empty() && unplaced == 0 && doubts.empty(); }
 };
