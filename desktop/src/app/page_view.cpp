@@ -178,6 +178,8 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
     body_label(shown_reading_message(page, routed.message), palette.bad);
   if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed, named_labels(page)), palette.muted);
   if (own && !routed.unknowns.empty()) body_label(system_unknowns_line(routed, page), palette.muted);
+  if (own)
+    for (const std::string& note : routed.unused_values) body_label("Not used: " + note + ".", palette.muted);
   if (page.computed_edited) body_label(kEditedInputsLine, palette.muted);
 
   // Each other reading by the title its page would show, in the question's names.

@@ -213,6 +213,10 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
     for (const ov::JsonValue& name : unknowns->as_array())
       if (name.is_string()) routed.unknowns.push_back(name.as_string());
   }
+  if (const ov::JsonValue* unused = member_of_kind(answer, "unused_values", ov::JsonValue::Kind::Array)) {
+    for (const ov::JsonValue& note : unused->as_array())
+      if (note.is_string()) routed.unused_values.push_back(note.as_string());
+  }
   return routed;
 }
 

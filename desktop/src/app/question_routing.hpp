@@ -54,6 +54,10 @@ struct RoutedQuestion {
   // The unknowns of the system of equations the question writes out, in the order of the
   // coefficient matrix's columns and of the solution's entries ("x", "y", "z", "w").
   std::vector<std::string> unknowns;
+  // The values the question gives that the reader's answer leaves unused, each said with
+  // why it changes nothing ("the question gives the tolerance 'tol = 1e-6'; this capability
+  // iterates to its own, tighter tolerance: ...").
+  std::vector<std::string> unused_values;
 };
 
 // A question that no capability reads.

@@ -746,7 +746,8 @@ TEST_F(Page, AWorkedQuestionIsReadComputedAndShownWithItsReading) {
 // A system written out is solved for its unknowns in the order the question lists them, or
 // else their letters' usual order, and the card says which entry is which: x + y + z + w =
 // 10, x - y + z - w = 0, x + y - z - w = -2, x - y - z + w = 0 at x = 2, y = 2, z = 3, w = 3.
-TEST_F(Page, TheCardSaysWhichEntryOfTheSolutionIsWhichUnknown) {
+// A value the question gives that the answer leaves unused is named there too.
+TEST_F(Page, TheCardSaysWhichEntryOfTheSolutionIsWhichUnknownAndWhatIsNotUsed) {
   const std::pair<const char*, const char*> cases[] = {
       {"Solve x + y + z + w = 10, x - y + z - w = 0, x + y - z - w = -2, x - y - z + w = 0",
        "Unknowns, in the order of the columns of A: x = 2, y = 2, z = 3, w = 3."},
@@ -754,6 +755,10 @@ TEST_F(Page, TheCardSaysWhichEntryOfTheSolutionIsWhichUnknown) {
        "Unknowns, in the order of the columns of A: w = 3, x = 2, y = 2, z = 3."},
       // No solution to show: the columns alone.
       {"How many solutions does the system x + y = 1, x + y = 2 have?", "Unknowns, in the order of the columns of A: x, y."},
+      {"Let A = [[2, 1], [1, 2]] and tol = 1e-6. Use the power method to find the dominant eigenvalue of A.",
+       "Not used: the question gives the tolerance 'tol = 1e-6'; this capability iterates to its own, tighter "
+       "tolerance: until its unit iterates change by less than 1e-10, then refines the eigenpair by shifted inverse "
+       "iteration."},
   };
   for (const auto& [question, line] : cases) {
     HeadlessUi asked{1320.0f, 2400.0f};
