@@ -25,6 +25,16 @@ const ov::JsonValue* member_of_kind(const ov::JsonValue& obj, std::string_view n
   return v && v->kind() == kind ? v : nullptr;
 }
 
+// The texts of an array member of the answer, in order; nothing where it is absent.
+std::vector<std::string> string_members(const ov::JsonValue& answer, std::string_view name) {
+  std::vector<std::string> texts;
+  if (const ov::JsonValue* list = member_of_kind(answer, name, ov::JsonValue::Kind::Array)) {
+    for (const ov::JsonValue& item : list->as_array())
+      if (item.is_string()) texts.push_back(item.as_string());
+  }
+  return texts;
+}
+
 // A number as a user types it: a whole number without the ".0" that the reader's JSON
 // keeps for a number read as a real one ("n = 4" fills its field as "4", never "4.0").
 std::string typed_number_text(const ov::JsonValue& v) {
@@ -201,22 +211,10 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
   const ov::JsonValue* solved = answer.find("answer");
   routed.answered = routed.outcome != "AMBIGUOUS" && solved && !solved->is_null();
   if (const std::string* message = ov::json_string_member(answer, "message")) routed.message = *message;
-  if (const ov::JsonValue* needs = member_of_kind(answer, "needs", ov::JsonValue::Kind::Array)) {
-    for (const ov::JsonValue& need : needs->as_array())
-      if (need.is_string()) routed.needs.push_back(need.as_string());
-  }
-  if (const ov::JsonValue* unused = member_of_kind(answer, "unused_names", ov::JsonValue::Kind::Array)) {
-    for (const ov::JsonValue& name : unused->as_array())
-      if (name.is_string()) routed.unused_names.push_back(name.as_string());
-  }
-  if (const ov::JsonValue* unknowns = member_of_kind(answer, "unknowns", ov::JsonValue::Kind::Array)) {
-    for (const ov::JsonValue& name : unknowns->as_array())
-      if (name.is_string()) routed.unknowns.push_back(name.as_string());
-  }
-  if (const ov::JsonValue* unused = member_of_kind(answer, "unused_values", ov::JsonValue::Kind::Array)) {
-    for (const ov::JsonValue& note : unused->as_array())
-      if (note.is_string()) routed.unused_values.push_back(note.as_string());
-  }
+  routed.needs = string_members(answer, "needs");
+  routed.unused_names = string_members(answer, "unused_names");
+  routed.unknowns = string_members(answer, "unknowns");
+  routed.unused_values = string_members(answer, "unused_values");
   return routed;
 }
 

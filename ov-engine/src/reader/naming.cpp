@@ -476,17 +476,9 @@ std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size
     out.reason = "the question gives " + name + " an empty value";
     return out;
   }
-  const auto written = [&](std::size_t first, std::size_t to) {
-    std::string text;
-    for (std::size_t k = first; k <= to; ++k) {
-      if (k > first && t[k].spaced) text.push_back(' ');
-      text += t[k].text;
-    }
-    return text;
-  };
   if (!closed) {
     if (last <= open) return std::nullopt;
-    out.reason = "the value of " + name + ", '" + written(open, last) + "', is not closed by '" +
+    out.reason = "the value of " + name + ", '" + written_text(t, open, last) + "', is not closed by '" +
                  std::string(closing) + "'";
     return out;
   }
@@ -501,7 +493,7 @@ std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size
                                   t.begin() + static_cast<std::ptrdiff_t>(comma),
                                   [](const Token& e) { return e.kind == TokenKind::Word; });
     if (word) {
-      out.reason = "the entry '" + written(from, comma - 1) + "' of " + name + " is not a number";
+      out.reason = "the entry '" + written_text(t, from, comma - 1) + "' of " + name + " is not a number";
       return out;
     }
     from = comma + 1;
@@ -523,13 +515,9 @@ std::optional<UnreadNaming> unread_words_naming_at(std::span<const Token> t, std
     ++end;
   }
   if (!holds_value || (end < t.size() && !in_punctuation_set(t[end], SENTENCE_PUNCTUATION))) return std::nullopt;
-  std::string written;
-  for (std::size_t k = link->value; k < end; ++k) {
-    if (k > link->value && t[k].spaced) written.push_back(' ');
-    written += t[k].text;
-  }
   return UnreadNaming{i, link->value, end - 1,
-                      "the question gives " + t[i].text + " as '" + written + "', which is not read as one value"};
+                      "the question gives " + t[i].text + " as '" + written_text(t, link->value, end - 1) +
+                          "', which is not read as one value"};
 }
 
 std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, NamingRule rule) {

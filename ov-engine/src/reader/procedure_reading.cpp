@@ -489,14 +489,6 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model,
       return e.is_number() && detail::read_decimal(e.number_text()).value_or(1.0) == 0.0;
     });
   };
-  const auto written = [&](std::size_t first, std::size_t last) {
-    std::string text;
-    for (std::size_t k = first; k <= last; ++k) {
-      if (k > first && t[k].spaced) text.push_back(' ');
-      text += t[k].text;
-    }
-    return text;
-  };
   // A tolerance written as one positive number, and the capability's own stop no looser.
   const std::optional<std::pair<double, std::string_view>> stop = own_stop(model, p.key);
   const auto met_tolerance = [&](std::size_t number) -> std::optional<double> {
@@ -510,7 +502,7 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model,
                        std::optional<std::size_t> number) {
     UnusedIterationValue unused{first, value, last, {}, {}};
     if (!(v == IterationValue::kStart && starts_at_zero && zero(last))) {
-      const std::string quoted = "'" + written(value, last) + "'";
+      const std::string quoted = "'" + written_text(t, value, last) + "'";
       const std::string said =
           v == IterationValue::kStart ? "the question starts from " + quoted : "the question gives the tolerance " + quoted;
       unused.reason = said + ", which this capability does not take";

@@ -50,6 +50,17 @@ inline std::string in_brackets(std::string_view text) {
   return out;
 }
 
+// The text of tokens [first, last] as the question writes them, so that what the reader
+// says quotes the user: a blank where one stood, a sign read as another as it was typed.
+inline std::string written_text(std::span<const Token> t, std::size_t first, std::size_t last) {
+  std::string out;
+  for (std::size_t k = first; k <= last && k < t.size(); ++k) {
+    if (k > first && t[k].spaced) out.push_back(' ');
+    out += t[k].written.empty() ? t[k].text : t[k].written;
+  }
+  return out;
+}
+
 // Lists typed with an empty place: an empty entry ("[1, , 3]", "(1, , 3)", "[[1, , 0],
 // [2, 3, 1]]") or an empty row among rows ("[[1, 2], [], [3, 4]]"). Such a value is no
 // list of numbers, and no other value may take its place: it goes into its input as

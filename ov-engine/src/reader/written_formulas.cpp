@@ -60,16 +60,6 @@ std::vector<Join> joins_of_values(std::span<const Token> t, std::span<const Form
 bool is_formula_atom(const FormulaAtom& a) { return a.kind != AtomKind::kOther; }
 bool is_bar_atom(const FormulaAtom& a) { return a.notation == "|" || a.notation == "\u2016"; }
 
-// The text of tokens [first, last] as written.
-std::string written_text(std::span<const Token> t, std::size_t first, std::size_t last) {
-  std::string out;
-  for (std::size_t k = first; k <= last && k < t.size(); ++k) {
-    if (k > first && t[k].spaced) out.push_back(' ');
-    out += t[k].written.empty() ? t[k].text : t[k].written;
-  }
-  return out;
-}
-
 // The whole formula a join stands in: the run of atoms around it that are formula atoms or
 // bars, less parentheses and bars left open at its ends.
 std::pair<std::size_t, std::size_t> formula_run(std::span<const FormulaAtom> atoms, const Join& join) {
