@@ -84,6 +84,9 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
       {"Determine whether the system x + y + z = 3, x + 2y + 3z = 6, 2x + 3y + 4z = 10 has a solution.", "SOLVED",
        "linear_system_classification", R"({"A": [[1, 1, 1], [1, 2, 3], [2, 3, 4]], "b": [3, 6, 10]})",
        "rank_augmented", {3}},
+      {"Does the system x + y + z = 3, x + 2y + 3z = 6, 2x + 3y + 4z = 10 have a solution?", "SOLVED",
+       "linear_system_classification", R"({"A": [[1, 1, 1], [1, 2, 3], [2, 3, 4]], "b": [3, 6, 10]})",
+       "rank_augmented", {3}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
 }

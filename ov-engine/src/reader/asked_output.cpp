@@ -175,13 +175,23 @@ struct YesOrNoClause {
   bool after_verb = false;
 };
 
+// Whether the sentence from token i on ends with a question mark.
+bool ends_asking(std::span<const Token> tokens, std::size_t i) {
+  while (i < tokens.size() && !ends_sentence(tokens, i)) ++i;
+  return i < tokens.size() && tokens[i].text == "?";
+}
+
 // The first sentence that asks whether a value has a property: one that opens with "is"
-// or "are", also where it opens a line ("A = ...\nIs A positive definite?"), or with a
-// verb followed by "whether" or "if".
+// or "are", also where it opens a line ("A = ...\nIs A positive definite?"), with "does"
+// or "do" and ends with a question mark ("Does the system ... have a solution?", never the
+// order "Do two iterations ..."), or with a verb followed by "whether" or "if".
 std::optional<YesOrNoClause> yes_or_no_clause(std::span<const Token> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const bool opens = i == 0 || ends_sentence(tokens, i - 1);
     if ((opens || tokens[i].opens_line) && (is_word(tokens[i], "is") || is_word(tokens[i], "are")))
+      return YesOrNoClause{i + 1, false};
+    if ((opens || tokens[i].opens_line) && (is_word(tokens[i], "does") || is_word(tokens[i], "do")) &&
+        ends_asking(tokens, i))
       return YesOrNoClause{i + 1, false};
     if (!opens) continue;
     if (opens_whether_clause(tokens, i)) return YesOrNoClause{i + 2, true};
