@@ -851,12 +851,7 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
   // a small block beside a large one (1e307 beside 1e-301) asks the digits of its own
   // entries, not those of the whole. Each block's columns of A_k are A's columns of the
   // block times it, settled by their own tries.
-  auto log2_largest = [](std::span<const ExactInt> xs) {
-    std::size_t bits = 0;
-    for (const ExactInt& x : xs) bits = std::max(bits, mpz_sgn(x.get_mpz_t()) == 0 ? 0 : mpz_sizeinbase(x.get_mpz_t(), 2));
-    return static_cast<double>(bits);
-  };
-  const double whole_size = log2_largest(H.nums);
+  const double whole_size = longest_bits(H.nums);
   for (std::size_t root = 0; root < q; ++root) {
     if (root != blocks.block(root) || side[root] != Side::kBoth) continue;
     std::vector<std::size_t> members;
@@ -873,7 +868,7 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     for (std::size_t i = 0; i < m; ++i)
       for (std::size_t u = 0; u < b; ++u) NB.at(i, u) = A.at(i, members[u]);
     const auto decided_in_block = [&](std::size_t i, std::size_t u) { return decided(i, members[u]); };
-    const double block_condition = log2_condition - 2 * (whole_size - log2_largest(HB.nums));
+    const double block_condition = log2_condition - 2 * (whole_size - longest_bits(HB.nums));
     const RootSeed seed{DoubleMatrix(), std::nullopt,
                         precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
     const SettledOrLast<NearestLeadingPart> columns = OV_TRY(settle_at_rising_precisions<NearestLeadingPart>(
