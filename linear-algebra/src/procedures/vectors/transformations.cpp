@@ -1,6 +1,5 @@
 // The linear transformations of vectors: the image A x of a vector under a matrix, and
 // the rotation of a plane vector about the origin.
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "la/result_comparison.hpp"
 #include "la/wide_double.hpp"
 #include "ov/compare.hpp"
+#include "ov/exact.hpp"
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
 #include "procedures/steps/result_values.hpp"
@@ -115,24 +115,24 @@ ScriptResult rotate_vector_2d_body(ScriptValue v, ScriptValue angle) {
   const ScriptValue cs = OV_TRY(compute_rotation_cos_sin(angle));
   const ScriptValue c = OV_TRY(item(cs, 0));
   const ScriptValue s = OV_TRY(item(cs, 1));
-  // A subnormal entry holds only some of the digits typed, and its products with c and
-  // s would lose more: such a v is turned at unit size (its decimals there) and the
-  // result scaled back, rounded once into the subnormal range.
+  // At a quarter turn c and s are 0 and +-1, and the doubles move the entries of v
+  // exactly, subnormal ones included. At any other angle a subnormal entry's double holds
+  // only some of its decimal's digits, and each product and the sum would round again
+  // below the normal range: there each entry of R v is its exact value, from c and s as
+  // they are and v's decimals, rounded once.
   const std::vector<double> entries = OV_TRY(flat_numbers(v));
-  int exponent = 0;
-  if (has_subnormal(entries)) {
-    const UnitSized w = OV_TRY(decimals_at_unit_size(v));
-    v = ov::value_new_float_list(w.values);
-    exponent = w.exponent;
+  const double cos_t = c.as_float(), sin_t = s.as_float();
+  if (has_subnormal(entries) && cos_t != 0.0 && sin_t != 0.0) {
+    OV_TRY(charge_steps(6));
+    const ov::Rational C(cos_t), S(sin_t);
+    const ov::Rational v1 = exact_value(OV_TRY(item(v, 0))), v2 = exact_value(OV_TRY(item(v, 1)));
+    return result_dict({{"rotated", ov::value_new_list({flt(ov::rational_to_float(C * v1 - S * v2)),
+                                                         flt(ov::rational_to_float(S * v1 + C * v2))})}});
   }
   const ScriptValue v1 = OV_TRY(item(v, 0));
   const ScriptValue v2 = OV_TRY(item(v, 1));
-  ScriptValue x = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(c, v1)), OV_TRY(ov::op_mul(s, v2))));
-  ScriptValue y = OV_TRY(ov::op_add(OV_TRY(ov::op_mul(s, v1)), OV_TRY(ov::op_mul(c, v2))));
-  if (exponent != 0) {
-    x = flt(std::ldexp(x.as_float(), exponent));
-    y = flt(std::ldexp(y.as_float(), exponent));
-  }
+  const ScriptValue x = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(c, v1)), OV_TRY(ov::op_mul(s, v2))));
+  const ScriptValue y = OV_TRY(ov::op_add(OV_TRY(ov::op_mul(s, v1)), OV_TRY(ov::op_mul(c, v2))));
   return result_dict({{"rotated", ov::value_new_list({x, y})}});
 }
 

@@ -54,6 +54,14 @@ TEST(VectorRange, ExactResultsOfTheDecimals) {
        "projection=[6.2e-322,6.2e-322]; scalar_projection=8.74e-322"},
       // A quarter turn moves the subnormal entries without rounding them.
       {"rotate_vector_2d", {{"v", "9.876e-321, -3.16103e-319"}, {"angle", "90"}}, "rotated=[3.16103e-319,9.876e-321]"},
+      // A turn by 0 keeps a subnormal entry beside one of any size.
+      {"rotate_vector_2d", {{"v", "1e20, 1e-310"}, {"angle", "0"}}, "rotated=[1e+20,1e-310]"},
+      {"rotate_vector_2d", {{"v", "3, 1e-310"}, {"angle", "0"}}, "rotated=[3.0,1e-310]"},
+      // Elsewhere each entry is rounded once from c 1e-310 - s 1e-154 and s 1e-310 + c 1e-154,
+      // with the doubles c = -0.7071067811865475 and s = 0.7071067811865476 of the turn by 135
+      // degrees: the second is -7.0710678118654752e-155 to 17 digits.
+      {"rotate_vector_2d", {{"v", "1e-310, 1e-154"}, {"angle", "135"}},
+       "rotated=[-7.071067811865476e-155,-7.071067811865475e-155]"},
   };
   for (const SolvedCase& c : cases) expect_solved(c);
 }
