@@ -36,10 +36,6 @@ struct ExactPivoting {
   std::vector<WideDouble> pivots;
 };
 ov::ScriptResultOf<ExactPivoting> exact_partial_pivoting(const ScriptValue& M);
-// The pivots of elimination without row exchanges of M's rows taken in `order`: the U of
-// M = P L U for the P of that order. Nothing where one of them is 0.
-ov::ScriptResultOf<std::optional<std::vector<WideDouble>>> exact_pivots_in_order(const ScriptValue& M,
-                                                                                std::span<const std::size_t> order);
 // The sign of the determinant of an n x n matrix of rationals given row by row, by the
 // same elimination and charges.
 ov::ScriptResultOf<int> exact_determinant_sign(std::span<const ov::Rational> entries, std::size_t n);

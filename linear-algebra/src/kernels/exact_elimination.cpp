@@ -261,57 +261,6 @@ ov::ScriptResultOf<int> exact_determinant_sign(std::span<const Rational> entries
   return n == 0 ? 1 : sgn(ov::fraction_of(W.scaled_determinant(n - 1, sign)));
 }
 
-namespace {
-
-// The pivots of elimination without row exchanges in enclosures at `precision`, each to
-// within 2^-52 of its size; nothing where one is not that narrow (a pivot that holds 0
-// among them: it may be an exact 0, which the integers decide).
-std::optional<std::vector<WideDouble>> enclosed_pivots(const ValueVec& rows, std::size_t n, mpfr_prec_t precision) {
-  std::vector<Enclosure> M(n * n, Enclosure(precision));
-  for (std::size_t i = 0; i < n; ++i) {
-    const ValueVec& row = *sequence_items(rows[i]);
-    for (std::size_t j = 0; j < n; ++j) M[i * n + j].set(ov::fraction_of(row[j]));
-  }
-  std::vector<WideDouble> pivots(n);
-  const auto take = [&](std::size_t k) {
-    const std::optional<WideDouble> pivot = M[k * n + k].narrow_value(52);
-    if (pivot) pivots[k] = *pivot;
-    return pivot.has_value();
-  };
-  if (!eliminate_enclosed(M, n, n, [](std::size_t k) { return k; }, take)) return std::nullopt;
-  return pivots;
-}
-
-}  // namespace
-
-// In enclosures first, at precisions up to 8192 bits, then exactly; charged as the exact
-// elimination either way.
-ov::ScriptResultOf<std::optional<std::vector<WideDouble>>> exact_pivots_in_order(const ScriptValue& M,
-                                                                                std::span<const std::size_t> order) {
-  const ValueVec* rows = sequence_items(M);
-  if (!rows || order.size() != rows->size()) return not_fractions();
-  ValueVec ordered;
-  ordered.reserve(order.size());
-  for (const std::size_t r : order) {
-    if (r >= rows->size()) return not_fractions();
-    ordered.push_back((*rows)[r]);
-  }
-  WorkspaceLease lease;
-  FractionFreeMatrix& W = *lease;
-  if (!W.load(ordered, ordered.size(), ordered.size(), false)) return not_fractions();
-  const std::size_t n = W.rows;
-  for (const mpfr_prec_t precision : kEnclosurePrecisions) {
-    if (precision > 8192) break;
-    if (std::optional<std::vector<WideDouble>> pivots = enclosed_pivots(ordered, n, precision)) {
-      for (std::size_t k = 0; k < n; ++k) OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * (n - k - 1)));
-      return pivots;
-    }
-  }
-  int sign = 1;
-  if (OV_TRY(eliminate_loaded(W, false, sign, nullptr)) < n) return std::optional<std::vector<WideDouble>>();
-  return std::optional<std::vector<WideDouble>>(pivots_of_loaded(W));
-}
-
 ScriptResult compute_exact_determinant(const ScriptValue& M) {
   WorkspaceLease lease;
   FractionFreeMatrix& W = *lease;

@@ -3,14 +3,14 @@
 // LU is Gaussian elimination in double precision after an exact test that the input is
 // nonsingular. Data of ordinary size, or all tiny or all huge alike, is factored scaled
 // to unit size; other data with an unbounded exponent (decomposition_steps.hpp). The
-// exact test passing does not make the double-precision elimination safe: for an input
-// within rounding of singular, a pivot can round to zero or to the wrong sign, and the
-// P it chooses can be one for which exact elimination meets a zero pivot, and a pivot
-// formed by cancellation keeps only the digits it left. Such factors are not shown: where
-// a pivot they give disagrees with the exact pivot for their P (from the exact elimination
-// the determinant comes from) or was formed by a cancellation that may have cost it
-// digits, the elimination is done again on the exact decimals and each factor rounded
-// once.
+// exact test passing does not make the double-precision elimination safe: rounding can
+// break a tie between candidate pivots the other way, for an input within rounding of
+// singular a pivot can round to zero or to the wrong sign, and a pivot formed by
+// cancellation keeps only the digits it left. Such factors are not shown: where the P
+// they choose is not that of the exact elimination the determinant comes from, a pivot
+// they give disagrees with its exact pivot, or one was formed by a cancellation that may
+// have cost it digits, the elimination is done again on the exact decimals and each
+// factor rounded once.
 //
 // The Cholesky factor is found exactly from the decimals of A, which decides positive
 // definiteness on the way, and each entry is rounded once to its nearest double.
@@ -182,27 +182,6 @@ ov::ScriptResultOf<LuFactors> exact_lu(const ScriptValue& A, const std::vector<s
   return f;
 }
 
-// The exact pivots of A for the row order `order`: those of the exact elimination with
-// partial pivoting where its order is that one (the elimination the determinant came
-// from), else those of A's rows taken in that order. Nothing where that order meets a
-// zero pivot: no L and U of exact numbers go with its P.
-// Those of another order are kept on the thread too, for the body and then its check ask
-// for them of one A and one P.
-ov::ScriptResultOf<std::optional<std::vector<WideDouble>>> exact_pivots_for(const ScriptValue& A,
-                                                                           const std::vector<std::size_t>& order) {
-  const ExactPivoting exact = OV_TRY(exact_pivoting(A));
-  if (exact.order == order) return std::optional<std::vector<WideDouble>>(exact.pivots);
-  using Key = std::pair<DoubleMatrix, std::vector<std::size_t>>;
-  thread_local KeptOnThread<Key, std::optional<std::vector<WideDouble>>> kept;
-  std::optional<DoubleMatrix> key = kept_key(A);
-  if (key) {
-    if (const auto* found = kept.find(Key(*key, order))) return *found;
-  }
-  std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_in_order(OV_TRY(to_exact_matrix(A)), order));
-  if (key) kept.keep(Key(std::move(*key), order), pivots);
-  return pivots;
-}
-
 // Whether the factors show a number below the double range, or one past its end. Those of
 // the elimination in doubles are not each the double nearest an exact value, as the line
 // on such numbers says they are, and can pass the largest double where the exact ones do
@@ -221,11 +200,11 @@ bool shows_range_end(const LuFactors& f) {
   return false;
 }
 
-// Whether every pivot on U's diagonal agrees with the exact pivot for its P.
-bool pivots_agree(const DoubleMatrix& U, const std::optional<std::vector<WideDouble>>& pivots) {
-  if (!pivots) return false;
+// Whether every pivot on U's diagonal agrees with the exact pivot.
+bool pivots_agree(const DoubleMatrix& U, const std::vector<WideDouble>& pivots) {
+  if (pivots.size() != U.rows) return false;
   for (std::size_t k = 0; k < U.rows; ++k) {
-    if (!agrees_with_exact(U(k, k), (*pivots)[k])) return false;
+    if (!agrees_with_exact(U(k, k), pivots[k])) return false;
   }
   return true;
 }
@@ -246,26 +225,25 @@ bool pivots_lose_digits(const LuFactors& f) {
 
 }  // namespace
 
-// The factors in floating point stand while each pivot agrees with the exact pivot for
-// the P they chose (pivots_agree) and was formed with little cancellation. Where A lies
-// within rounding of singular they need not, though they reproduce A to rounding (a pivot
-// of 0.0, of the wrong sign, orders of magnitude off or keeping only a few digits, or a P
-// for which exact elimination meets a zero pivot): the factors of A's exact decimals are
-// shown instead, each the double nearest its exact value, for the P that partial pivoting
-// chooses on the exact entries. So are they where the factors in doubles show a number
-// below the double range or past its end (shows_range_end); numbers below the range are
-// then shown as their nearest doubles, 0 where they round to zero, and the answer says
-// so; and where data scaled far apart left an entry of L or U formed by cancellation. The
-// exact factors for the P of the doubles are not shown: where rounding broke a
-// tie or a near tie the other way, their multipliers can pass 1.
+// The factors in floating point stand while their P is the one partial pivoting chooses
+// on the exact entries and each pivot agrees with the exact pivot (pivots_agree) and was
+// formed with little cancellation. Rounding can break an exact tie or a near tie the
+// other way (scaled by 1e-150, a tie of whole numbers is no longer one in doubles), and
+// where A lies within rounding of singular the pivots need not agree, though the factors
+// reproduce A to rounding (a pivot of 0.0, of the wrong sign, orders of magnitude off or
+// keeping only a few digits): the factors of A's exact decimals are shown instead, each
+// the double nearest its exact value, for the P of the exact entries. So are they where
+// the factors in doubles show a number below the double range or past its end
+// (shows_range_end); numbers below the range are then shown as their nearest doubles, 0
+// where they round to zero, and the answer says so; and where data scaled far apart left
+// an entry of L or U formed by cancellation.
 ScriptResult lu_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   const ExactPivoting exact = OV_TRY(exact_pivoting(A));
   if (sgn(exact.determinant) == 0) return refuse("A is singular: this capability factors nonsingular matrices");
   LuFactors f = OV_TRY(floating_point_lu(A));
-  const std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_for(A, f.order));
-  if (!pivots_agree(f.U, pivots) || pivots_lose_digits(f) || f.entries_lose_digits || shows_range_end(f) ||
-      std::any_of(pivots->begin(), pivots->end(), near_or_below_normal_range)) {
+  if (f.order != exact.order || !pivots_agree(f.U, exact.pivots) || pivots_lose_digits(f) || f.entries_lose_digits ||
+      shows_range_end(f) || std::any_of(exact.pivots.begin(), exact.pivots.end(), near_or_below_normal_range)) {
     f = OV_TRY(exact_lu(A, exact.order));
   }
   // Exact elimination bounds the multipliers, not U: its entries can grow past the range.
@@ -346,14 +324,17 @@ ScriptResult check_lu_decomposition(const ScriptValue& inputs, const ScriptValue
   const DoubleMatrix PL = OV_TRY(multiply(P, L));
   const double error = OV_TRY(columnwise_product_error(PL, U, A));
   // A reconstruction within rounding does not make the factors those of A where A is
-  // within rounding of singular: each pivot they show is held to the exact one for P.
+  // within rounding of singular, nor P the one the pivoting rule chooses where rounding
+  // broke a tie: P is held to the row order of the exact entries, and each pivot to the
+  // exact one.
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t r = 0; r < n; ++r) {
       if (P(r, i) == 1.0) order[i] = r;
     }
   }
-  if (!pivots_agree(U, OV_TRY(exact_pivots_for(A_value, order)))) return read_failure_residual();
+  const ExactPivoting exact = OV_TRY(exact_pivoting(A_value));
+  if (order != exact.order || !pivots_agree(U, exact.pivots)) return read_failure_residual();
   return ScriptValue::from_float(error);
 }
 

@@ -68,6 +68,11 @@ TEST(DecompositionProcedures, SolvedResults) {
        "U=[[8.0,7.0,9.0],[0.0,-0.75,-1.25],[0.0,0.0,-0.6666666666666667]]"},
       // A tie in magnitude keeps the upper row.
       {"lu_decomposition", "[[1, 2], [-1, 3]]", "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[-1.0,1.0]]; U=[[1.0,2.0],[0.0,5.0]]"},
+      // So does an exact tie after the first step at any scale: at 1e-150 the doubles of the
+      // entries no longer tie there, but exactly both candidates are 5e-150 (U_33 = 1e-150 / 3).
+      {"lu_decomposition", "[[60e-150, 30e-150, 20e-150], [30e-150, 20e-150, 15e-150], [20e-150, 15e-150, 12e-150]]",
+       "P=[[1.0,0.0,0.0],[0.0,1.0,0.0],[0.0,0.0,1.0]]; L=[[1.0,0.0,0.0],[0.5,1.0,0.0],[0.3333333333333333,1.0,1.0]]; "
+       "U=[[6e-149,3e-149,2e-149],[0.0,5e-150,5e-150],[0.0,0.0,3.3333333333333334e-151]]"},
       {"lu_decomposition", "[[0, 1], [1, 0]]", "P=[[0.0,1.0],[1.0,0.0]]; L=[[1.0,0.0],[0.0,1.0]]; U=[[1.0,0.0],[0.0,1.0]]"},
       {"lu_decomposition", "[[5]]", "P=[[1.0]]; L=[[1.0]]; U=[[5.0]]"},
       // Exactly nonsingular (det -1e-16), but the last pivot rounds to zero in doubles:
@@ -208,6 +213,10 @@ TEST(DecompositionChecks, WrongFormsScoreFailure) {
        dict({{"P", P}, {"L", L}, {"U", float_matrix({{3.0, 4.0}, {1e-300, 2.0 / 3.0}})}}), true},
       {"U of the wrong shape", check_lu_decomposition, dict({{"A", A2}}),
        dict({{"P", P}, {"L", L}, {"U", float_matrix({{3.0, 4.0}})}}), true},
+      // Factors of A itself, but with a tie broken for the lower row.
+      {"P breaking a tie for the lower row", check_lu_decomposition, dict({{"A", float_matrix({{1.0, 2.0}, {-1.0, 3.0}})}}),
+       dict({{"P", P}, {"L", float_matrix({{1.0, 0.0}, {-1.0, 1.0}})}, {"U", float_matrix({{-1.0, 3.0}, {0.0, 5.0}})}}),
+       true},
       {"the right QR", check_qr_decomposition, dict({{"A", QR_A}}), dict({{"Q", Q}, {"R", R}}), false},
       {"R with -0.0 on its diagonal", check_qr_decomposition, dict({{"A", float_matrix({{1.0, 0.0}, {0.0, 0.0}})}}),
        dict({{"Q", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}, {"R", float_matrix({{1.0, 0.0}, {0.0, -0.0}})}}), true},
