@@ -89,10 +89,6 @@ bool agrees_with_exact(double shown, const WideDouble& exact) {
   return !error.is_nan() && !smaller_magnitude(allowance, error);
 }
 
-bool cancellation_loses_digits(double ratio, std::size_t roundings) {
-  return !(static_cast<double>(roundings) * 0x1p-53 * ratio <= kExactAgreement);
-}
-
 bool near_or_below_normal_range(const WideDouble& x) {
   return smaller_magnitude(x, WideDouble(DBL_MIN) * WideDouble(1.0 + 0x1p-40));
 }

@@ -26,6 +26,7 @@
 #include "ov/exact.hpp"
 #include "ov/result.hpp"
 #include "ov/value.hpp"
+#include "procedures/steps/exact_agreement.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 
@@ -74,14 +75,10 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 // a size off by orders of magnitude, or only the few digits a cancellation left, while
 // reproducing A to rounding; held one by one to their exact values, the factors have kept
 // what is known exactly of A.
-constexpr double kExactAgreement = 1e-10;  // ten digits
+using steps::kExactAgreement;
 bool agrees_with_exact(double shown, const WideDouble& exact);
-// Whether a number formed in doubles by `roundings` rounded steps from terms whose
-// magnitudes add up to `ratio` times its own may have kept fewer digits than
-// kExactAgreement asks: the bound on its relative rounding error, roundings 2^-53 ratio,
-// passes it. A pivot far smaller than the entries it was formed from keeps only the
-// digits the cancellation left; one of ordinary size is held to its exact value alone.
-bool cancellation_loses_digits(double ratio, std::size_t roundings);
+// Whether a pivot or an entry formed in doubles may have lost digits to cancellation.
+using steps::cancellation_loses_digits;
 // Whether an exact value, given to within a few units of 2^-52 of its size, may lie below
 // the normal range of doubles: below 2^-1022 by that estimate, or too near it to tell. A
 // factor shown there in doubles need not be its exact value's nearest double, on either

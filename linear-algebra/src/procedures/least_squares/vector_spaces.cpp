@@ -6,7 +6,7 @@
 // Coordinates and null-space vectors are exact and rounded once; Gram-Schmidt runs in
 // double precision once the exact test has passed (with no bound on the exponents for
 // data beyond the safe range), and takes the exact process, rounded once, for vectors so
-// near dependent that the passes may lose a direction or move it by more than 1e-9.
+// near dependent that the passes may lose digits of the vectors they find.
 // Independence and the two spaces are verified by running the deterministic body a
 // second time.
 #include <algorithm>
@@ -37,6 +37,7 @@
 #include "ov/ops.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/least_squares/least_squares_steps.hpp"
+#include "procedures/steps/exact_agreement.hpp"
 #include "procedures/steps/exact_numbers.hpp"
 #include "procedures/steps/worst_excess.hpp"
 
@@ -148,10 +149,10 @@ constexpr double kGramSchmidtTolerance = 1e-9;
 
 // The rounding of the passes, about a unit of each number, moves the e_j by up to about
 // u ||L||_F ||L^-1||_F (row_spread): a quarter of that at the most over some 800 nearly
-// dependent sets of whole numbers up to 2^53 and of 17-digit decimals. The passes' answer
-// is taken as it is where four times that is 1e-10, a tenth of the tolerance; elsewhere it
-// is held to the exact process.
-constexpr double kPredictedDeviation = 1e-10;
+// dependent sets of whole numbers up to 2^53 and of 17-digit decimals. So the e_j, of
+// unit length, keep ten digits where four such roundings of terms row_spread times their
+// size do (cancellation_loses_digits).
+constexpr std::size_t kPassesRoundings = 4;
 
 // Where the vectors have unit length, L with V = L Q is lower triangular, L_ji = e_i . v_j
 // / |v_j| for i <= j: how near the rows of V lie to dependent, as the factor
@@ -199,6 +200,21 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> kept_exact_gram_schmidt(const Sc
   return kept.keep(std::move(key), exact_gram_schmidt(decimals, cols));
 }
 
+// Whether the passes' vectors keep ten digits of those of the exact process: their
+// rounding moves each e_j by up to about kPassesRoundings units of row_spread(L), so
+// every entry of unit size keeps them where that bound does (cancellation_loses_digits).
+// Where `every_entry`, for data beyond the safe range, whose sizes lie far apart, so must
+// each entry far below unit size, which keeps only the digits the bound leaves it, a 0
+// among them standing for an exact entry of any size. Within the range such entries are
+// most often zeros shown as rounding.
+bool passes_keep_digits(const DoubleMatrix& basis, const DoubleMatrix& L, bool every_entry) {
+  const double spread = row_spread(L);
+  if (cancellation_loses_digits(spread, kPassesRoundings)) return false;
+  return !every_entry || std::none_of(basis.entries.begin(), basis.entries.end(), [&](double x) {
+    return cancellation_loses_digits(spread / std::fabs(x), kPassesRoundings);
+  });
+}
+
 // The largest distance between the entries of two matrices of one shape.
 double largest_distance(std::span<const double> a, std::span<const double> b) {
   double worst = 0.0;
@@ -218,28 +234,27 @@ ScriptResult gram_schmidt_body(ScriptValue vectors) {
   if (OV_TRY(compute_exact_rank(exact)).as_int() < k) return refuse(kDependent);
 
   const auto rows = static_cast<std::size_t>(k), cols = static_cast<std::size_t>(n);
-  std::optional<ScriptValue> basis;
+  std::optional<DoubleMatrix> basis;
   DoubleMatrix L;
-  if (inside_safe_range(OV_TRY(flat_numbers(vectors)))) {
-    const std::optional<DoubleMatrix> found =
-        OV_TRY(two_pass_gram_schmidt<double>(OV_TRY(read_double_matrix(vectors)), L, kTrustedRemainder));
-    if (found) basis = double_matrix_value(*found);
+  const bool in_range = inside_safe_range(OV_TRY(flat_numbers(vectors)));
+  if (in_range) {
+    basis = OV_TRY(two_pass_gram_schmidt<double>(OV_TRY(read_double_matrix(vectors)), L, kTrustedRemainder));
   } else {
     // Beyond the range each number is its decimal to 53 bits, as the rank test read it:
     // a subnormal's own few bits could make independent decimals dependent; there the
     // passes run with no bound on the exponent, so that nothing overflows or underflows.
     const std::optional<WideMatrix> found = OV_TRY(
         two_pass_gram_schmidt<WideDouble>(OV_TRY(decimal_matrix(vectors, rows, cols)), L, kTrustedRemainder));
-    if (found) basis = double_matrix_value(rounded(*found));
+    if (found) basis = rounded(*found);
   }
-  if (basis && 4.0 * 0x1p-53 * row_spread(L) <= kPredictedDeviation) return result_dict({{"orthonormal", *basis}});
-  // Nearly dependent vectors: the passes' answer stands where it lies within the
-  // tolerance of the exact process, which is shown otherwise.
+  if (basis && passes_keep_digits(*basis, L, /*every_entry=*/!in_range)) {
+    return result_dict({{"orthonormal", double_matrix_value(*basis)}});
+  }
+  // The passes may have lost digits of the e_j (for nearly dependent vectors, a direction
+  // exactly along an axis shown off it by 1e-10): the vectors of the exact process are
+  // shown, each entry rounded once.
   const std::optional<DoubleMatrix> exact_basis = OV_TRY(kept_exact_gram_schmidt(vectors, rows, cols));
   if (!exact_basis) return refuse(kDependent);
-  if (basis && largest_distance(OV_TRY(flat_numbers(*basis)), exact_basis->entries) <= kGramSchmidtTolerance) {
-    return result_dict({{"orthonormal", *basis}});
-  }
   return result_dict({{"orthonormal", double_matrix_value(*exact_basis)}});
 }
 

@@ -109,6 +109,9 @@ TEST(LeastSquaresGradedInputs, GramSchmidtAtTheEdgesOfTheRange) {
       {"3e-320 4e-320; 1e-320 0", {0.6, 0.8, 0.8, -0.6}, 2.3e-16},
       // e_2 is (4e-400 / 3, -1) up to its length.
       {"3e+200 4e-200; 1e-200 0", {1.0, 0.0, 0.0, -1.0}, 0.0},
+      // Beyond the range of the passes in doubles, whose e_2 kept -1.4e-17 for its first
+      // entry: (1, 2, 2) / 3 and (0, 1, -1) / sqrt(2).
+      {"1e150 2e150 2e150; 1e150 4e150 0", {1.0 / 3, 2.0 / 3, 2.0 / 3, 0.0, half, -half}, 0.0},
       // e_2 is (1, 1, -2e30) / |.|, which the passes in doubles lose; 1e-30 / sqrt(2) rounded once.
       {"1 1 1e-30; 1 1 0", {half, half, 7.071067811865475e-31, 5e-31, 5e-31, -1.0}, 0.0},
       // Subnormal data: the process on their decimals.
