@@ -123,11 +123,12 @@ ScriptResult rotate_vector_2d_body(ScriptValue v, ScriptValue angle) {
   const std::vector<double> entries = OV_TRY(flat_numbers(v));
   const double cos_t = c.as_float(), sin_t = s.as_float();
   if (has_subnormal(entries) && cos_t != 0.0 && sin_t != 0.0) {
-    OV_TRY(charge_steps(6));
-    const ov::Rational C(cos_t), S(sin_t);
-    const ov::Rational v1 = exact_value(OV_TRY(item(v, 0))), v2 = exact_value(OV_TRY(item(v, 1)));
-    return result_dict({{"rotated", ov::value_new_list({flt(ov::rational_to_float(C * v1 - S * v2)),
-                                                         flt(ov::rational_to_float(S * v1 + C * v2))})}});
+    const ScriptValue exact_v = OV_TRY(to_exact_vector(v));
+    const ValueVec& w = *OV_TRY(items(exact_v));
+    const auto exactly = [](double x) { return ov::new_fraction_value(ov::Rational(x)); };
+    const ScriptValue x = OV_TRY(to_float(OV_TRY(exact_dot({exactly(cos_t), exactly(-sin_t)}, w))));
+    const ScriptValue y = OV_TRY(to_float(OV_TRY(exact_dot({exactly(sin_t), exactly(cos_t)}, w))));
+    return result_dict({{"rotated", ov::value_new_list({x, y})}});
   }
   const ScriptValue v1 = OV_TRY(item(v, 0));
   const ScriptValue v2 = OV_TRY(item(v, 1));
