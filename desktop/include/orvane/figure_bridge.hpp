@@ -23,6 +23,7 @@
 #include "ov/answer.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
+#include "ov/symbol_names.hpp"
 
 namespace orvane {
 
@@ -38,7 +39,8 @@ struct BuiltFigure {
 // the optional sample budget and time limit, the cached answer of this request with the
 // steps its solve used, when the thread has one. Without a cached answer the builder
 // solves the request once itself. The figures it returns speak of the symbols by the
-// capability's names; the bridge puts them in the request's "names".
+// capability's names; the bridge puts them in the request's "names", which also say what
+// the entries of an output are called where the page names them one by one (`entries`).
 struct FigureBuildRequest {
   const ov::Model& model;
   std::string_view key;
@@ -47,6 +49,7 @@ struct FigureBuildRequest {
   std::optional<std::uint64_t> budget;
   std::optional<double> ms;
   std::optional<ov::CachedAnswer> cached;
+  std::span<const ov::EntrySymbols> entries;
 };
 
 // Plans and draws at most four figures; never fails.

@@ -23,18 +23,21 @@ namespace orvane {
 
 // What a question says of the values of a page: the name it gives each input's value, or
 // the name it speaks of and never gives a value where the input stands for it (input
-// symbol, name); the names it gives values the page holds nowhere; and the reader's
-// message the page shows of it, if any.
+// symbol, name); the names it gives values the page holds nowhere; the reader's message
+// the page shows of it, if any; and the unknowns of the system it writes out where the
+// page's matrix is that system's, in the order of the matrix's columns.
 struct QuestionNaming {
   std::vector<std::pair<std::string, std::string>> named;
   std::vector<std::string> unused;
   std::optional<std::string> message;
+  std::vector<std::string> unknowns{};
 };
 
 // The names of a page's symbols (every input of the page and every output of the
 // capability), chosen from the question's names against every text the page may show:
 // the display data, the inputs' meanings, the explanation templates of `index` and the
-// procedure's name, method and assumptions in `model` (either may be null).
+// procedure's name, method and assumptions in `model` (either may be null). The unknowns
+// of a system name the entries of the capability's first output, its solution.
 ov::SymbolNames page_symbol_names(const QuestionNaming& question, const CapabilityPageData& data, const CapData* cap,
                                   const ModelIndex* index, const ov::Model* model);
 

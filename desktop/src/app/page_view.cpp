@@ -73,11 +73,14 @@ std::string read_from_question_text(const RoutedQuestion& routed, std::span<cons
     if (!input.unit.empty()) out += " " + input.unit;
     // A value the page cannot call by the question's name: both names, so that the page
     // does not seem to have swapped the user's values; and one called otherwise than its
-    // input because the question gives that name another value, which says so.
+    // input because the question gives that name another value (an unknown of its
+    // system, "b"), which says so.
+    const auto gives = [&](std::span<const std::string> names) {
+      return std::find(names.begin(), names.end(), input.symbol) != names.end();
+    };
     if (!input.question_name.empty() && input.question_name != shown)
       out += " (" + input.question_name + " in the question)";
-    else if (input.question_name.empty() && shown != input.symbol &&
-             std::find(routed.unused_names.begin(), routed.unused_names.end(), input.symbol) != routed.unused_names.end())
+    else if (input.question_name.empty() && shown != input.symbol && (gives(routed.unused_names) || gives(routed.unknowns)))
       out += " (not the question's " + input.symbol + ")";
   }
   out += ".";

@@ -296,6 +296,11 @@ std::optional<QuestionNaming> fill_from_question(CapabilityPageData& data, const
         if (same_input(row, symbol)) question.named.emplace_back(row.symbol, name);
     }
   }
+  // The unknowns of the system the question writes out name the columns of the matrix it
+  // fills, and so the entries of the page's solution.
+  const auto matrix = std::find_if(data.inputs.begin(), data.inputs.end(),
+                                   [](const FormInput& row) { return row.type == "matrix"; });
+  if (matrix != data.inputs.end() && !is_target(*matrix) && read_for(*matrix)) question.unknowns = routed.unknowns;
   return question;
 }
 

@@ -211,7 +211,7 @@ std::string write_solve_request(const CapabilityPageData& request) {
   put(obj, "key", JsonValue::string(request.key));
   put(obj, "inputs", JsonValue::object(std::move(inputs)));
   put(obj, "target", request.target ? JsonValue::string(*request.target) : JsonValue::null());
-  if (!request.names.empty()) put(obj, "names", request.names.to_json());
+  if (ov::JsonValue names = request.names.to_json(); !names.as_object().empty()) put(obj, "names", std::move(names));
   return ov::write_json(JsonValue::object(std::move(obj)));
 }
 

@@ -63,6 +63,7 @@ std::string figure_list_text(const ov::Model& model, std::string_view request_te
   std::optional<std::string> target;
   if (const JsonValue* t = request.find("target"); t != nullptr && t->is_string()) target = t->as_string();
 
+  const ov::SymbolNames names = ov::SymbolNames::from_json(request.find("names"));
   // The entry stays in the cell for the thread's next computation to replace.
   FigureBuildRequest ask{model,
                          key,
@@ -70,11 +71,11 @@ std::string figure_list_text(const ov::Model& model, std::string_view request_te
                          target,
                          read_budget(request.find("budget")),
                          read_ms(request.find("ms")),
-                         ov::find_cached_answer(ov::figure_cache_key(request))};
+                         ov::find_cached_answer(ov::figure_cache_key(request)),
+                         names.entry_symbols()};
   PageTexts drawn;
   drawn.figures = build(ask);
-  std::vector<BuiltFigure> figures =
-      page_in_names(std::move(drawn), ov::SymbolNames::from_json(request.find("names"))).figures;
+  std::vector<BuiltFigure> figures = page_in_names(std::move(drawn), names).figures;
 
   JsonArray list;
   list.reserve(figures.size());

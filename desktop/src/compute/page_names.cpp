@@ -19,7 +19,12 @@ ov::SymbolNames page_symbol_names(const QuestionNaming& question, const Capabili
     page.texts.push_back(row.meaning);
   }
   page.unused = question.unused;
+  page.unknowns = question.unknowns;
   if (cap != nullptr) {
+    if (!cap->outputs.empty()) {
+      page.solution = cap->outputs.front().symbol;
+      page.solution_meaning = cap->outputs.front().meaning;
+    }
     for (const Output& out : cap->outputs) {
       page.symbols.emplace_back(out.symbol, std::string());
       page.texts.push_back(out.meaning);

@@ -22,7 +22,8 @@ std::optional<RasterImage> rasterize(std::string_view svg, bool dark, float scal
 std::vector<BuiltFigure> build_with_planner(FigureBuildRequest& request) {
   std::vector<ov::NamedInput> inputs(request.inputs.begin(), request.inputs.end());
   std::vector<ov::Figure> figures = ov::build_figures(request.model, request.key, inputs, request.target,
-                                                      request.budget, request.ms, std::move(request.cached));
+                                                      request.budget, request.ms, std::move(request.cached),
+                                                      request.entries);
   std::vector<BuiltFigure> built;
   built.reserve(figures.size());
   for (ov::Figure& f : figures)

@@ -184,6 +184,30 @@ TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
        "dot_product",
        {"Dot product of two vectors: p and q must have the same number of entries."},
        {"u and v must"}},
+      // A system's unknowns name the entries of its solution everywhere, and the vector x
+      // and the right-hand side b give up the letters the question gives its unknowns (the
+      // side list keeps the capabilities' own titles, "... Ax = b").
+      {"Solve for t, x, y, z: x + y + z + t = 10; -x + y + 2t = 3; x + 2y - z = 4; z - y + t = 2",
+       "solve_linear_system",
+       {"Unknowns, in the order of the columns of A: t = 1, x = 2, y = 3, z = 4.", "Solve a square linear system Aw = b",
+        "Aw=b", "for the unknown vector w.", "The solution vector w = [1, 2, 3, 4]", "t as entry 1 of b varies",
+        "gives t = 1.", "t = 1 at entry 1 of b = 10", "(4 entries: t = 1, x = 2, y = 3, z = 4)"},
+       {"Ax = b,", "Ax=b", "vector x", "Entry 1 of the solution", "entry 1\n", "solution[1]"}},
+      {"Solve for x, y, z: x + y + z = 6; x - y + z = 2; 2x + y - z = 1",
+       "solve_linear_system",
+       {"Aw = b", "x as entry 1 of b varies", "x = 1 at entry 1 of b = 6", "The solution vector w = [1, 2, 3]"},
+       {"Ax = b,", "vector x", "entry 1\n"}},
+      {"Solve for a, b, c, d: a + b + c + d = 10; -a + b + 2d = 3; a + 2b - c = 4; c - b + d = 2",
+       "solve_linear_system",
+       {"Read from the question: A = [[1,1,1,1],[-1,1,0,2],[1,2,-1,0],[0,-1,1,1]], f = 10, 3, 4, 2 (not the "
+        "question's b).",
+        "Unknowns, in the order of the columns of A: a = 2, b = 3, c = 4, d = 1.", "Ax = f", "a as entry 1 of f varies",
+        "a = 2 at entry 1 of f = 10"},
+       {"b = 10", "Ax = b,", "Ax=b", "of b", "b[1]"}},
+      {"Solve the system a + b + c = 6, 2a - b + c = 3, a + 2b - c = 2 by Cramer's rule.",
+       "solve_3x3_system",
+       {"d = 6, 3, 2 (not the question's b).", "the solution (a, b, c)", "(3 entries: a = 1, b = 2, c = 3)"},
+       {"(x, y, z)", "b = 6, 3, 2"}},
   };
   for (const Case& c : cases) expect_page(c);
 }

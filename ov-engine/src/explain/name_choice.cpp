@@ -28,23 +28,57 @@ bool letter_name(std::string_view name) {
 }
 
 // The names a symbol may be called by instead of its own, in order: for a letter name, the
-// next letters of its case, the digits kept ("u" -> "v", "w", ...; "A" -> "B", ...); none
-// for any other name.
+// next letters of its case, then the letters before it, nearest first, the digits kept
+// ("u" -> "v", "w", "t", ...; "x" -> "w", "v", ...; "A" -> "B", ...); none for any other
+// name. Letters past the end never wrap round to "a", which reads as the article.
 std::vector<std::string> fresh_names(std::string_view symbol) {
   std::vector<std::string> out;
   if (!letter_name(symbol)) return out;
   const std::string_view digits = symbol.substr(1);
+  const char last = symbol[0] >= 'a' ? 'z' : 'Z';
   const char first = symbol[0] >= 'a' ? 'a' : 'A';
-  constexpr int kLetters = 26;
-  for (int step = 1; step < kLetters; ++step) {
-    const char c = static_cast<char>(first + (symbol[0] - first + step) % kLetters);
+  const auto offer = [&](char c) {
     if (!standing_letter(c)) out.push_back(c + std::string(digits));
-  }
+  };
+  for (char c = static_cast<char>(symbol[0] + 1); c <= last; ++c) offer(c);
+  for (char c = static_cast<char>(symbol[0] - 1); c >= first; --c) offer(c);
   return out;
 }
 
 bool same_case(std::string_view a, std::string_view b) {
   return !a.empty() && !b.empty() && (a[0] >= 'a') == (b[0] >= 'a');
+}
+
+// The letter the texts of a system write its unknowns by as one vector, beside the matrix
+// ("Ax = b", "the solution vector x").
+constexpr std::string_view kUnknownVector = "x";
+
+// The letters a solution's meaning lists for its entries at its end, "the solution (x, y,
+// z)"; nothing where it lists none.
+std::vector<std::string> listed_letters(std::string_view meaning) {
+  const std::size_t open = meaning.rfind('(');
+  if (!meaning.ends_with(')') || open == std::string_view::npos) return {};
+  std::vector<std::string> out;
+  const std::string_view list = meaning.substr(open + 1, meaning.size() - open - 2);
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t comma = std::min(list.find(", ", at), list.size());
+    const std::string_view letter = list.substr(at, comma - at);
+    if (letter.size() != 1 || !detail::is_ascii_letter(static_cast<unsigned char>(letter[0]))) return {};
+    out.emplace_back(letter);
+    at = comma + 2;
+  }
+  return out;
+}
+
+// x_1, ..., x_n: the entries of the vector x, where the solution's meaning names it ("the
+// solution vector x"); nothing where the solution is no such vector.
+std::vector<std::string> vector_entries(const PageNaming& page) {
+  const std::string_view meaning = page.solution_meaning;
+  const std::size_t letter = meaning.size() - std::min(meaning.size(), kUnknownVector.size());
+  if (letter == 0 || meaning.substr(letter) != kUnknownVector || meaning[letter - 1] != ' ') return {};
+  std::vector<std::string> out;
+  for (std::size_t k = 1; k <= page.unknowns.size(); ++k) out.push_back(std::string(kUnknownVector) + "_" + std::to_string(k));
+  return out;
 }
 
 }  // namespace
@@ -56,25 +90,55 @@ SymbolNames SymbolNames::chosen(const PageNaming& page) {
     own.push_back(symbol);
     asked.push_back(name);
   }
-  const std::vector<std::string> used = symbol_texts::words_used_otherwise(own, page.texts, page.trees);
-  // Every name the question gives a value.
-  std::vector<std::string> question(page.unused.begin(), page.unused.end());
-  for (const std::string& name : asked)
-    if (!name.empty()) question.push_back(name);
-  const auto asked_of = [&](const std::string& name) { return std::count(asked.begin(), asked.end(), name); };
-
   // x and y as symbols of one page are the axes of its data points ("x values", "y
   // values"): a question's "at x = 1.5" is a point on that axis, not another value, so
   // neither is given to another symbol nor taken from its own.
   const bool axes = among(own, "x") && among(own, "y");
+  // The unknowns of a system the question writes out are its names of the solution's
+  // entries; the vector x the texts write beside the matrix is a value of the page too.
+  // These symbols are the texts' own letters for the unknowns: a rename frees none of them
+  // for another value.
+  std::vector<EntrySymbols> entries;
+  std::vector<std::string> unknowns_own;
+  std::vector<std::string> figures_entries;  // the entries' symbols only a figure writes (x_1)
+  if (!page.unknowns.empty()) {
+    std::vector<std::string> symbols = listed_letters(page.solution_meaning);
+    if (symbols.size() != page.unknowns.size()) {
+      symbols = vector_entries(page);
+      figures_entries = symbols;
+      if (!among(own, kUnknownVector)) {
+        own.emplace_back(kUnknownVector);
+        asked.emplace_back();
+        unknowns_own.emplace_back(kUnknownVector);
+      }
+    }
+    for (std::size_t k = 0; k < symbols.size(); ++k) {
+      if (among(own, symbols[k])) continue;
+      own.push_back(symbols[k]);
+      asked.push_back(page.unknowns[k]);
+      unknowns_own.push_back(symbols[k]);
+    }
+    if (!symbols.empty() && !page.solution.empty()) entries.push_back(EntrySymbols{page.solution, std::move(symbols)});
+  }
+  const std::vector<std::string> used = symbol_texts::words_used_otherwise(own, page.texts, page.trees);
+  // Every name the question gives a value.
+  std::vector<std::string> question(page.unused.begin(), page.unused.end());
+  question.insert(question.end(), page.unknowns.begin(), page.unknowns.end());
+  for (const std::string& name : asked)
+    if (!name.empty()) question.push_back(name);
+  const auto asked_of = [&](const std::string& name) { return std::count(asked.begin(), asked.end(), name); };
+
   const auto axis = [&](const std::string& name) { return axes && (name == "x" || name == "y"); };
   // The question's names, where the texts stay true under them: a name the texts use for
   // something else would make them false ("Gauss-Jordan elimination on [I | I]"), and one
-  // the question gives two symbols would make two values one.
+  // the question gives two symbols would make two values one. An unknown's name for an
+  // entry x_k is taken whatever else the texts write with its letter (p of the search
+  // directions p_k): no text but a figure's writes x_k.
   std::vector<std::string> name = own;
   for (std::size_t i = 0; i < own.size(); ++i) {
     const std::string& q = asked[i];
-    if (!q.empty() && q != own[i] && !among(used, q) && !axis(q) && asked_of(q) == 1) name[i] = q;
+    const bool true_texts = among(figures_entries, own[i]) || (!among(used, q) && !axis(q));
+    if (!q.empty() && q != own[i] && true_texts && asked_of(q) == 1) name[i] = q;
   }
   // A symbol still called by its own name while the question gives that name another value
   // takes a name the question does not use.
@@ -92,7 +156,8 @@ SymbolNames SymbolNames::chosen(const PageNaming& page) {
     // displaced, as if the question had named both.
     std::vector<std::string> freed;
     for (std::size_t i = 0; i < own.size(); ++i)
-      if (name[i] != own[i] && !among(in_use, own[i]) && !among(used, own[i]) && letter_name(own[i]))
+      if (name[i] != own[i] && !among(in_use, own[i]) && !among(used, own[i]) && letter_name(own[i]) &&
+          !among(unknowns_own, own[i]))
         freed.push_back(own[i]);
     for (std::size_t i : displaced) {
       const auto free_name = [&](const std::string& candidate) {
@@ -114,7 +179,7 @@ SymbolNames SymbolNames::chosen(const PageNaming& page) {
   std::vector<std::pair<std::string, std::string>> pairs;
   pairs.reserve(own.size());
   for (std::size_t i = 0; i < own.size(); ++i) pairs.emplace_back(own[i], name[i]);
-  return SymbolNames(std::move(pairs));
+  return SymbolNames(std::move(pairs), std::move(entries));
 }
 
 }  // namespace ov

@@ -539,11 +539,14 @@ void note_tree(std::span<const Entry> entries, const JsonValue& node, int depth,
 
 }  // namespace
 
-SymbolNames::SymbolNames(std::vector<std::pair<std::string, std::string>> names) {
+SymbolNames::SymbolNames(std::vector<std::pair<std::string, std::string>> names, std::vector<EntrySymbols> entries)
+    : entry_symbols_(std::move(entries)) {
   for (auto& [symbol, name] : names) {
     if (symbol.empty() || find_entry(entries_, symbol) != nullptr) continue;
     entries_.push_back(Entry{symbol, name.empty() ? symbol : std::move(name)});
   }
+  for (const EntrySymbols& list : entry_symbols_)
+    if (find_entry(entries_, list.symbol) == nullptr) entries_.push_back(Entry{list.symbol, list.symbol});
   // A name that two values would share keeps both values apart by their own symbols;
   // keeping a symbol may make its name clash with another's, so until nothing changes.
   for (;;) {
@@ -566,15 +569,39 @@ SymbolNames::SymbolNames(std::vector<std::pair<std::string, std::string>> names)
 SymbolNames SymbolNames::from_json(const JsonValue* names) {
   if (names == nullptr || !names->is_object()) return {};
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (const JsonMember& m : names->as_object().members())
-    if (m.second.is_string()) pairs.emplace_back(m.first, m.second.as_string());
-  return SymbolNames(std::move(pairs));
+  std::vector<EntrySymbols> entries;
+  for (const JsonMember& m : names->as_object().members()) {
+    if (m.second.is_string()) {
+      pairs.emplace_back(m.first, m.second.as_string());
+      continue;
+    }
+    const JsonValue* name = m.second.is_object() ? m.second.find("name") : nullptr;
+    const JsonValue* list = m.second.is_object() ? m.second.find("entries") : nullptr;
+    if (name == nullptr || !name->is_string() || list == nullptr || !list->is_array()) continue;
+    pairs.emplace_back(m.first, name->as_string());
+    EntrySymbols& symbols = entries.emplace_back(EntrySymbols{m.first, {}});
+    for (const JsonValue& entry : list->as_array())
+      if (entry.is_string()) symbols.entries.push_back(entry.as_string());
+  }
+  return SymbolNames(std::move(pairs), std::move(entries));
 }
 
 JsonValue SymbolNames::to_json() const {
   JsonValue out = JsonValue::object();
-  if (!renamed_) return out;
-  for (const Entry& e : entries_) json_object_insert(out.as_object(), e.symbol, JsonValue::string(e.name));
+  for (const Entry& e : entries_) {
+    const auto listed = std::find_if(entry_symbols_.begin(), entry_symbols_.end(),
+                                     [&](const EntrySymbols& s) { return s.symbol == e.symbol; });
+    if (listed == entry_symbols_.end()) {
+      if (renamed_) json_object_insert(out.as_object(), e.symbol, JsonValue::string(e.name));
+      continue;
+    }
+    JsonValue named = JsonValue::object();
+    json_object_insert(named.as_object(), "name", JsonValue::string(e.name));
+    JsonArray symbols;
+    for (const std::string& entry : listed->entries) symbols.push_back(JsonValue::string(entry));
+    json_object_insert(named.as_object(), "entries", JsonValue::array(std::move(symbols)));
+    json_object_insert(out.as_object(), e.symbol, std::move(named));
+  }
   return out;
 }
 

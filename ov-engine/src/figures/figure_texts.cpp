@@ -36,8 +36,16 @@ std::string cut_label(std::string_view text, std::size_t max_chars) {
   return cut_with(text, max_chars >= 2 ? max_chars - 1 : 1, "\u2026");
 }
 
-std::string entry_label(const SeriesRef& series) {
+const std::string* entry_symbol(std::span<const FigureOutput> outputs, const SeriesRef& series) {
+  if (!series.index) return nullptr;
+  const FigureOutput* out = find_output(outputs, series.symbol);
+  if (out == nullptr || *series.index >= out->entry_symbols.size()) return nullptr;
+  return &out->entry_symbols[*series.index];
+}
+
+std::string entry_label(std::span<const FigureOutput> outputs, const SeriesRef& series) {
   if (!series.index) return series.symbol;
+  if (const std::string* own = entry_symbol(outputs, series)) return *own;
   return series.symbol + "[" + std::to_string(*series.index + 1) + "]";
 }
 
@@ -60,9 +68,14 @@ std::size_t first_char_length(std::string_view text) {
 
 std::string output_label(std::span<const FigureOutput> outputs, const SeriesRef& series) {
   const FigureOutput* out = find_output(outputs, series.symbol);
-  const std::string name = out != nullptr ? plain_name(out->meaning, out->symbol) : std::string(series.symbol);
-  std::string label = truncate_label(sentence_start(name), 48);
-  if (series.index) label += ", entry " + std::to_string(*series.index + 1);
+  std::string label;
+  if (const std::string* own = entry_symbol(outputs, series)) {
+    label = *own;
+  } else {
+    const std::string name = out != nullptr ? plain_name(out->meaning, out->symbol) : std::string(series.symbol);
+    label = truncate_label(sentence_start(name), 48);
+    if (series.index) label += ", entry " + std::to_string(*series.index + 1);
+  }
   if (out != nullptr && !out->unit.empty() && out->unit != "1") label += " (" + out->unit + ")";
   return label;
 }

@@ -161,7 +161,7 @@ std::vector<DrawnFigure> draw_genotype_figures(Sampler& sampler, const PlannerCo
   const std::string axis_label = output_label(context.outputs, series);
   const std::string base_label = strip_parenthetical(axis_label);
   const std::optional<double> users = series_value(context.outputs, series);
-  const std::string quantity = entry_label(series);
+  const std::string quantity = entry_label(context.outputs, series);
   const std::string value_text = users ? format_shown_digits(*users, 4) : "";
   if (auto bars = genotype_bars(sampler, context, series, genes.back(), axis_label, base_label, quantity, value_text,
                                 users))

@@ -211,6 +211,7 @@ std::string output_name(std::span<const FigureOutput> outputs, std::string_view 
 }
 
 std::string series_name(std::span<const FigureOutput> outputs, const SeriesRef& series) {
+  if (const std::string* own = entry_symbol(outputs, series)) return *own;
   std::string name = output_name(outputs, series.symbol);
   if (!series.index) return name;
   return "entry " + std::to_string(*series.index + 1) + " of " + with_article(name);

@@ -37,14 +37,15 @@ bool is_plain_input(const VariedInput& input) {
 
 std::vector<Figure> build_figures(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
                                   const std::optional<std::string>& target, std::optional<std::uint64_t> budget,
-                                  std::optional<double> ms, std::optional<CachedAnswer> cached) {
+                                  std::optional<double> ms, std::optional<CachedAnswer> cached,
+                                  std::span<const EntrySymbols> entries) {
   // The clock starts here: every time limit of the build counts from this instant.
   Sampler sampler = make_sampler(model, std::string(key), target, budget, ms);
-  return build_figures_with(sampler, inputs, std::move(cached));
+  return build_figures_with(sampler, inputs, std::move(cached), entries);
 }
 
 std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<NamedInput>& inputs,
-                                       std::optional<CachedAnswer> cached) {
+                                       std::optional<CachedAnswer> cached, std::span<const EntrySymbols> entries) {
   std::vector<Figure> figures;
   const Model& model = *sampler.model;
   const std::string key = sampler.key;
@@ -66,6 +67,9 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
   std::vector<FigureOutput> outputs = collect_outputs(model, key, std::move(*user));
   user.reset();
   if (outputs.empty()) return figures;
+  for (const EntrySymbols& named : entries)
+    for (FigureOutput& out : outputs)
+      if (out.symbol == named.symbol) out.entry_symbols = named.entries;
   const PlannerContext context = read_planner_context(model, key, std::move(primary), std::move(outputs), inputs);
   const std::string tail = inputs_tail(inputs);
   const std::string fkey = figure_key(key);

@@ -61,7 +61,7 @@ std::optional<DrawnFigure> growing_prefixes(Sampler& sampler, const PlannerConte
                              ChartSamples::Marked, false);
   fig.title = truncate_label(strip_parenthetical(output), 50) + " for growing prefixes of " + input.name;
   fig.caption = capitalize_first(strip_parenthetical(output)) + " for the first 1, 2, ... letters of " + input.name +
-                "; the last point is your full input (" + entry_label(series) + " = " + format_shown_digits(*users, 4) +
+                "; the last point is your full input (" + entry_label(context.outputs, series) + " = " + format_shown_digits(*users, 4) +
                 ").";
   return fig;
 }

@@ -161,10 +161,10 @@ SweepPlan make_plan(const PlannerContext& context, VariedInput varied, const Pro
 
   bool keep_default = false;
   if (!context.default_series.empty()) {
-    const std::string first = entry_label(context.default_series.front());
+    const std::string first = entry_label(context.outputs, context.default_series.front());
     bool matched = false;
     for (std::size_t k = 0; k < numbers.size(); ++k)
-      if (entry_label(numbers[k].ref) == first) {
+      if (entry_label(context.outputs, numbers[k].ref) == first) {
         matched = result.terms[k] > kEffect;
         break;
       }

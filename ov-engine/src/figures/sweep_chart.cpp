@@ -23,7 +23,7 @@ std::string unit_in_parentheses(std::string_view unit) {
 std::string sig4(double x) { return format_shown_digits(x, 4); }
 
 // Whether the series are two or more entries of one list output: the axis then names
-// the list, and the legend each entry by its place.
+// the list, and the legend each entry by its own symbol or its place.
 bool entries_of_one_list(const VariedInput& varied) {
   if (varied.series.size() < 2) return false;
   return std::all_of(varied.series.begin(), varied.series.end(), [&](const SeriesRef& s) {
@@ -32,7 +32,7 @@ bool entries_of_one_list(const VariedInput& varied) {
 }
 
 std::string legend_label(const PlannerContext& context, const SeriesRef& series, bool one_list) {
-  if (one_list) return "entry " + std::to_string(*series.index + 1);
+  if (one_list && entry_symbol(context.outputs, series) == nullptr) return "entry " + std::to_string(*series.index + 1);
   return series_name(context.outputs, series);
 }
 
@@ -110,14 +110,19 @@ std::string entries_drawn(const PlannerContext& context, const VariedInput& vari
   if (out == nullptr || !out->value.is_array() || out->value.as_array().size() <= drawn.size()) return {};
   std::vector<std::size_t> numbers;
   for (std::size_t k : drawn) numbers.push_back(*varied.series[k].index + 1);
+  // Each entry by its own symbol where it has one, else by its place.
+  const auto called = [&](std::size_t number) {
+    const std::string* own = entry_symbol(context.outputs, SeriesRef{out->symbol, number - 1});
+    return own != nullptr ? *own : std::to_string(number);
+  };
   const std::string of = " of " + std::to_string(out->value.as_array().size());
-  if (numbers.size() == 1) return " Entry " + std::to_string(numbers.front()) + of + " is drawn.";
+  if (numbers.size() == 1) return " Entry " + called(numbers.front()) + of + " is drawn.";
   std::string which;
   if (numbers.back() - numbers.front() + 1 == numbers.size()) {
-    which = std::to_string(numbers.front()) + " to " + std::to_string(numbers.back());
+    which = called(numbers.front()) + " to " + called(numbers.back());
   } else {
     for (std::size_t i = 0; i < numbers.size(); ++i)
-      which += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+      which += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + called(numbers[i]);
   }
   return " Entries " + which + of + " are drawn.";
 }
@@ -225,7 +230,7 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
   caption_left_out(caption, kept, sampled, lo, hi);
   if (marked)
     caption += " Marked: your " + input_label + " = " + sig4(v) + unit_part + " gives " +
-               entry_label(varied.series.front()) + " = " + sig4(*y0) + ".";
+               entry_label(context.outputs, varied.series.front()) + " = " + sig4(*y0) + ".";
   if (shading) {
     caption += " Shaded by " + output_name(context.outputs, *varied.shade_symbol) + ": ";
     for (std::size_t i = 0; i < shade_texts->size(); ++i) caption += (i > 0 ? ", " : "") + (*shade_texts)[i];

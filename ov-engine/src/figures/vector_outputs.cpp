@@ -145,6 +145,23 @@ DrawnFigure values_against(const PlannerContext& context, const VectorOutput& x,
   return fig;
 }
 
+// The labels of n entries that go by no symbols of their own: the texts of an output that
+// lists n of them, else their places.
+std::vector<std::string> entry_labels(std::span<const FigureOutput> outputs, std::size_t n) {
+  std::vector<std::string> labels;
+  for (const FigureOutput& o : outputs) {
+    if (!o.value.is_array() || o.value.as_array().size() != n) continue;
+    const JsonArray& items = o.value.as_array();
+    if (!std::all_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_string(); })) continue;
+    for (const JsonValue& v : items) labels.push_back(v.as_string());
+    return labels;
+  }
+  for (std::size_t k = 1; k <= n; ++k) labels.push_back(std::to_string(k));
+  return labels;
+}
+
+// The entries of the lists side by side, each entry by its own symbol where the first list
+// names its entries one by one.
 DrawnFigure entries(const PlannerContext& context, const std::vector<const VectorOutput*>& lists) {
   const VectorOutput& first = *lists.front();
   const std::size_t n = first.values.size();
@@ -153,17 +170,10 @@ DrawnFigure entries(const PlannerContext& context, const std::vector<const Vecto
                                   ? output_label(context.outputs, SeriesRef{first.output->symbol, std::nullopt})
                                   : (unit.empty() || unit == "1" ? std::string("Value") : "Value (" + unit + ")");
   DrawnFigure fig;
+  const std::vector<std::string>& own = first.output->entry_symbols;
+  const bool named = own.size() == n;
   if (n <= 40) {
-    std::vector<std::string> labels;
-    for (const FigureOutput& o : context.outputs) {
-      if (!o.value.is_array() || o.value.as_array().size() != n) continue;
-      const JsonArray& items = o.value.as_array();
-      if (!std::all_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_string(); })) continue;
-      for (const JsonValue& v : items) labels.push_back(v.as_string());
-      break;
-    }
-    if (labels.empty())
-      for (std::size_t k = 1; k <= n; ++k) labels.push_back(std::to_string(k));
+    const std::vector<std::string> labels = named ? own : entry_labels(context.outputs, n);
     std::vector<BarSeries> series;
     for (const VectorOutput* v : lists)
       series.push_back(BarSeries{output_name(context.outputs, v->output->symbol),
@@ -184,6 +194,7 @@ DrawnFigure entries(const PlannerContext& context, const std::vector<const Vecto
   std::string shown;
   for (std::size_t k = 0; k < n && k < 8; ++k) {
     if (k > 0) shown += ", ";
+    if (named) shown += own[k] + " = ";
     shown += format_shown_digits(first.values[k], 4);
   }
   fig.caption = "Every entry of " + join_symbols(lists, ", ") + " as computed for your inputs (" + std::to_string(n) +

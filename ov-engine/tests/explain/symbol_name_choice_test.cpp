@@ -51,6 +51,46 @@ TEST(SymbolNameChoice, EveryTextStaysTrue) {
         {"a number k times a matrix A", "at most 10 x 10", "Horner's rule on p"},
         {}},
        R"({"k":"a","A":"x","p":"s"})"},
+      // A system the question writes out: its unknowns name the solution's entries, and no
+      // value keeps a letter the question gives an unknown.
+      {"the unknowns name the entries x_k of the vector x, which takes a letter the question leaves free",
+       {{{"A", ""}, {"b", ""}, {"solution", ""}},
+        {},
+        {"the solution vector x", "Ax = b"},
+        {},
+        {"t", "x", "y", "z"},
+        "solution",
+        "the solution vector x"},
+       R"({"solution":{"name":"solution","entries":["x_1","x_2","x_3","x_4"]},"x_1":"t","x_2":"x","x_3":"y",)"
+       R"("x_4":"z","A":"A","b":"b","x":"w"})"},
+      {"the entries a meaning lists take the unknowns; b takes a fresh letter, never one of those",
+       {{{"A", ""}, {"b", ""}, {"solution", ""}, {"det", ""}},
+        {},
+        {"the solution (x, y, z)", "x_j = det A_j / det A"},
+        {},
+        {"a", "b", "c"},
+        "solution",
+        "the solution (x, y, z)"},
+       R"({"solution":{"name":"solution","entries":["x","y","z"]},"det":"det","A":"A","b":"d","x":"a","y":"b",)"
+       R"("z":"c"})"},
+      {"an unknown names its entry whatever else the texts write with its letter",
+       {{{"A", ""}, {"b", ""}, {"solution", ""}},
+        {},
+        {"the solution x", "x_(k+1) = x_k + alpha_k p_k"},
+        {},
+        {"p", "q"},
+        "solution",
+        "the solution x"},
+       R"({"solution":{"name":"solution","entries":["x_1","x_2"]},"x_1":"p","x_2":"q","A":"A","b":"b","x":"x"})"},
+      {"without a solution vector, the x beside the matrix is renamed all the same",
+       {{{"A", ""}, {"b", ""}, {"solutions", ""}},
+        {},
+        {"Whether a linear system Ax = b has a unique solution"},
+        {},
+        {"x", "y"},
+        "solutions",
+        "unique / infinitely many / none"},
+       R"({"solutions":"solutions","A":"A","b":"b","x":"w"})"},
   };
   const JsonValue function_of_x = json(R"j(["g", [["i", "p"], ["r", "("], ["i", "x"], ["r", ")"]]])j");
   for (Case& c : cases) {
@@ -67,6 +107,16 @@ TEST(SymbolNameChoice, TheTableReadsBackAsChosen) {
   EXPECT_EQ(read.name_of("u"), "v");
   EXPECT_EQ(read.name_of("v"), "u");
   EXPECT_EQ(read.text("proj_v u"), "proj_u v");
+
+  // The symbols of a solution's entries travel with the names.
+  PageNaming system{{{"A", ""}, {"b", ""}, {"solution", ""}}, {}, {}, {}, {"s", "x"}, "solution", "the solution x"};
+  const JsonValue named = SymbolNames::chosen(system).to_json();
+  const SymbolNames entries = SymbolNames::from_json(&named);
+  EXPECT_EQ(write_json(entries.to_json()), write_json(named));
+  ASSERT_EQ(entries.entry_symbols().size(), 1u);
+  EXPECT_EQ(entries.entry_symbols()[0].symbol, "solution");
+  EXPECT_EQ(entries.entry_symbols()[0].entries, (std::vector<std::string>{"x_1", "x_2"}));
+  EXPECT_EQ(entries.text("x_2 as x_1 runs, Ax = b, x_i"), "x as s runs, Aw = b, w_i");
 }
 
 }  // namespace

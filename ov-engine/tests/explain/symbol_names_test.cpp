@@ -178,6 +178,13 @@ TEST(SymbolNames, Json) {
   EXPECT_TRUE(SymbolNames::from_json(&list).empty());
   EXPECT_TRUE(SymbolNames::from_json(nullptr).empty());
   EXPECT_EQ(write_json(SymbolNames(Names{{"u", "u"}}).to_json()), "{}");
+  // Entry symbols named as they are rename nothing, and still travel.
+  const JsonValue listed = json(R"({"solution": {"name": "solution", "entries": ["x", "y"]}, "b": {"name": "c"}})");
+  const SymbolNames entries = SymbolNames::from_json(&listed);
+  EXPECT_TRUE(entries.empty());
+  ASSERT_EQ(entries.entry_symbols().size(), 1u);
+  EXPECT_EQ(entries.entry_symbols()[0].entries, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(write_json(entries.to_json()), R"({"solution":{"name":"solution","entries":["x","y"]}})");
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST(FigureTexts, OutputLabelMeaningAndValue) {
       {"x", "m", "solution vector", JsonValue::array({num("1"), num("2")})},
       {"ok", "", "", JsonValue::boolean(true)},
       {"x", "s", "a later x", num("1")},
+      {"u", "m", "the solution vector", JsonValue::array({num("1"), num("2"), num("3")}), {"x_1", "x_2"}},
   };
   EXPECT_EQ(output_label(outs, SeriesRef{"det", std::nullopt}), "Determinant of A");
   EXPECT_EQ(output_label(outs, SeriesRef{"x", 1}), "Solution vector, entry 2 (m)");
@@ -53,6 +54,13 @@ TEST(FigureTexts, OutputLabelMeaningAndValue) {
   EXPECT_EQ(output_name(outs, "ok"), "ok");
   EXPECT_EQ(output_name(outs, "nope"), "nope");
   EXPECT_EQ(series_name(outs, SeriesRef{"x", 1}), "entry 2 of the solution vector");
+  // Entries with symbols of their own go by them; one past them by its place.
+  EXPECT_EQ(output_label(outs, SeriesRef{"u", 1}), "x_2 (m)");
+  EXPECT_EQ(series_name(outs, SeriesRef{"u", 0}), "x_1");
+  EXPECT_EQ(series_name(outs, SeriesRef{"u", 2}), "entry 3 of the solution vector");
+  EXPECT_EQ(entry_label(outs, SeriesRef{"u", 1}), "x_2");
+  EXPECT_EQ(entry_label(outs, SeriesRef{"u", 2}), "u[3]");
+  EXPECT_EQ(entry_label(outs, SeriesRef{"x", 1}), "x[2]");
   EXPECT_EQ(output_value_text(outs, "ok"), "yes");
   EXPECT_EQ(output_value_text(outs, "det"), std::nullopt);
   EXPECT_EQ(output_value_text(outs, std::nullopt), std::nullopt);

@@ -30,7 +30,7 @@ TEST(GenotypeTexts, LabelsLettersAndChangedGenes) {
   const std::vector<GenePair> pairs{{'A', 'a'}, {'B', 'b'}};
   EXPECT_EQ(gene_letters(pairs), "ab");
   EXPECT_EQ(genotype_with_gene(pairs, 1, "bb"), "Aabb");
-  EXPECT_EQ(entry_label(SeriesRef{"p", 2}), "p[3]");
+  EXPECT_EQ(entry_label({}, SeriesRef{"p", 2}), "p[3]");
 }
 
 TEST(GenotypeTexts, WhichTextsAreGenotypes) {

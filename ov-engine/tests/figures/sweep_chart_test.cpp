@@ -21,6 +21,7 @@ struct ChartFixture : SamplerFixture {
   std::function<std::vector<OutputValue>(double)> outputs_at;
   std::vector<NamedInput> inputs{NamedInput{"x", InputValue::floating(3)}};
   std::vector<double> too_costly;  // values whose re-solve runs out of its allowance
+  std::vector<std::string> v_entries;  // the symbols of the entries of an output "v", if any
   PlannerContext context;
 
   explicit ChartFixture(std::vector<OutputSpec> specs) {
@@ -49,6 +50,8 @@ struct ChartFixture : SamplerFixture {
     Answer user;
     user.values = outputs_at(varied.value);
     context.outputs = collect_outputs(model, "fixture", user);
+    for (FigureOutput& out : context.outputs)
+      if (out.symbol == "v") out.entry_symbols = v_entries;
     context.inputs = inputs;
     context.answer_line = "y = 9";
     Sampler s = make(budget);
@@ -247,6 +250,18 @@ TEST(SweepChart, SeveralSeriesShareAValueAxis) {
   EXPECT_TRUE(has(fig->body, ">entry 1</text>"));
   EXPECT_TRUE(has(fig->body, ">entry 2</text>"));
   EXPECT_FALSE(has(fig->body, "v[1]"));
+  // Entries with symbols of their own: each goes by its symbol, in the legend, the title,
+  // the marked point and the caption.
+  f.v_entries = {"x_1", "x_2"};
+  fig = f.draw(in);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(has(fig->body, ">x_1</text>"));
+  EXPECT_TRUE(has(fig->body, ">x_2</text>"));
+  EXPECT_TRUE(has(fig->body, ">x_1 = 3 at the x value = 3</text>"));
+  EXPECT_FALSE(has(fig->body, "entry"));
+  EXPECT_EQ(fig->title, "x_1 as the x value varies");
+  EXPECT_TRUE(fig->caption.starts_with("x_1 as x runs from ")) << fig->caption;
+  EXPECT_TRUE(has(fig->caption, "gives x_1 = 3.")) << fig->caption;
 }
 
 // A chart of the first entries of a longer list says in its caption which entries it
@@ -263,14 +278,18 @@ TEST(SweepChart, TheCaptionSaysWhichEntriesOfALongerListAreDrawn) {
     std::size_t length;
     std::vector<std::size_t> entries;  // 0-based
     const char* said;                  // "" for nothing
+    std::vector<std::string> symbols{};  // of the list's entries, where they have some
   } cases[] = {
       {5, {0, 1, 2, 3}, " Entries 1 to 4 of 5 are drawn."},
       {5, {0, 2, 4}, " Entries 1, 3 and 5 of 5 are drawn."},
       {3, {0, 1, 2}, ""},
       {2, {0, 1}, ""},
+      {5, {0, 1, 2, 3}, " Entries p to s of 5 are drawn.", {"p", "q", "r", "s", "t"}},
+      {5, {0, 2, 4}, " Entries p, r and t of 5 are drawn.", {"p", "q", "r", "s", "t"}},
   };
   for (const auto& c : cases) {
     length = c.length;
+    f.v_entries = c.symbols;
     VariedInput in = varied_x(3);
     in.series.clear();
     for (std::size_t k : c.entries) in.series.push_back(SeriesRef{"v", k});

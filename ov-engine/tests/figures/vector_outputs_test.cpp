@@ -81,6 +81,14 @@ TEST(ValuesAgainstInput, EntriesWhenNothingRisesWithAPartner) {
   EXPECT_TRUE(has(bars->body, ">Entry</text>"));
   EXPECT_TRUE(has(bars->body, "text-anchor=\"middle\">5</text>"));
   EXPECT_EQ(count(bars->body, "<rect class=\"ovp-b\""), 5u);
+
+  // Entries with symbols of their own are labelled and listed by them.
+  const auto named = figure({{"solution", "", "", list({"1", "2.5"}), {"x_1", "x_2"}},
+                             {"names", "", "", JsonValue::array({JsonValue::string("p"), JsonValue::string("q")})}});
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->caption, "Every entry of solution as computed for your inputs (2 entries: x_1 = 1, x_2 = 2.5).");
+  EXPECT_TRUE(has(named->body, "text-anchor=\"middle\">x_2</text>"));
+  EXPECT_FALSE(has(named->body, "text-anchor=\"middle\">q</text>"));
 }
 
 TEST(ValuesAgainstInput, LongListsAndRelatedLists) {

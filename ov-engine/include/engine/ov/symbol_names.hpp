@@ -4,7 +4,8 @@
 // as runs of text and the texts of a figure's drawing. Every symbol is renamed whole and
 // all of them at once, so that A -> B with B -> A swaps the two, and a symbol inside a
 // word ("Apply") stays. The names of a page are chosen once, so that every text it shows
-// stays true (`SymbolNames::chosen`).
+// stays true (`SymbolNames::chosen`); the entries of a system's solution go by the names
+// the question gives its unknowns.
 // Implemented in src/explain/ (symbol_names.cpp renames, name_choice.cpp chooses).
 #pragma once
 
@@ -17,6 +18,14 @@
 
 namespace ov {
 
+// The symbols the entries of a list output go by, one each, where a page calls its
+// entries by names of their own (the unknowns of a system a question writes out): entry k
+// of `symbol` is `entries[k]`, a symbol the page renames as any other.
+struct EntrySymbols {
+  std::string symbol;
+  std::vector<std::string> entries;
+};
+
 // What the names of a page are chosen from.
 struct PageNaming {
   // Every symbol of the page (its inputs, then its outputs), each with the name the
@@ -28,6 +37,12 @@ struct PageNaming {
   // a symbol ("I" of "[A | I]", the x of "p(x)") names no value.
   std::vector<std::string> texts;
   std::vector<const JsonValue*> trees;
+  // A system of equations the question writes out: the names it gives its unknowns, in the
+  // order of the matrix's columns, and the output that holds their values, with its
+  // declared meaning ("the solution vector x"; both empty where the capability has none).
+  std::vector<std::string> unknowns{};
+  std::string solution{};
+  std::string solution_meaning{};
 };
 
 class SymbolNames {
@@ -37,7 +52,8 @@ class SymbolNames {
   // question gives it none; the first pair of a symbol counts. A name that another symbol
   // keeps as its own, or that two symbols would share, would make two values one: such a
   // symbol keeps its own name.
-  explicit SymbolNames(std::vector<std::pair<std::string, std::string>> names);
+  // `entries` names the symbols of the entries of list outputs (`EntrySymbols`).
+  explicit SymbolNames(std::vector<std::pair<std::string, std::string>> names, std::vector<EntrySymbols> entries = {});
   // The names of a page, chosen so that every text it shows stays true:
   //   - a symbol takes the question's name for its value, unless its texts use that name
   //     for something else ("I" of "[A | I]"; x and y beside a function of x, "p(x)"), it
@@ -47,16 +63,25 @@ class SymbolNames {
   //     the projection of v onto (1, 0)." for the input v, "Let u = (9, 9, 9). ..." for a
   //     cross product of other vectors) takes a name the question does not use: one that
   //     a rename left free (u above), else the next letter of its own kind that no symbol,
-  //     text or question uses (w); it keeps its own name only where there is none.
+  //     text or question uses (w); it keeps its own name only where there is none;
+  //   - on the page of a system the question writes out, the unknowns are the question's
+  //     names of the solution's entries: the letters its meaning lists ("the solution (x,
+  //     y)"), or else x_1, ..., x_n of the vector x the texts write beside the matrix
+  //     ("Ax = b"), which is a symbol of the page then, renamed where the question gives
+  //     x to an unknown, as b is.
   static SymbolNames chosen(const PageNaming& page);
-  // The same from {"A": "B", "B": "A", "x": "x"}, as `to_json` wrote it; anything else
-  // names nothing.
+  // The same from {"A": "B", "B": "A", "x": "x"}, as `to_json` wrote it, a symbol with
+  // entry symbols as {"name": ..., "entries": [...]}; anything else names nothing.
   static SymbolNames from_json(const JsonValue* names);
-  // {symbol: name} of every symbol; the empty object when nothing is renamed.
+  // {symbol: name} of every symbol, a symbol with entry symbols as {"name": name,
+  // "entries": [symbols]}; only those where nothing is renamed, the empty object when
+  // there are none either.
   JsonValue to_json() const;
 
   // No symbol takes another name: every text stays as it is.
   bool empty() const { return !renamed_; }
+  // The symbols the entries of list outputs go by (`EntrySymbols`).
+  const std::vector<EntrySymbols>& entry_symbols() const { return entry_symbols_; }
   // The name of a symbol on the page; the symbol itself when it has no other.
   const std::string& name_of(const std::string& symbol) const;
   // A text of prose or a plain formula, its placeholders ("{in:A}") and quoted values
@@ -85,6 +110,7 @@ class SymbolNames {
 
  private:
   std::vector<Entry> entries_;  // longest symbol first
+  std::vector<EntrySymbols> entry_symbols_;
   bool renamed_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "ov/figures.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
+#include "ov/symbol_names.hpp"
 
 namespace ov {
 
@@ -28,13 +29,16 @@ namespace ov {
 // `budget` caps the samples (absent: 400; clamped to 1..400); `ms` is the measured time
 // of one solve, which lets a heavy capability take the full 400 samples. Every text of a
 // figure speaks of the symbols by the capability's own names: a page that speaks by a
-// question's names renames the figures it shows.
+// question's names renames the figures it shows. An entry of an output `entries` lists
+// is called by its symbol there (x_1, which the page calls by the question's unknown),
+// never by its place.
 std::vector<Figure> build_figures(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
                                   const std::optional<std::string>& target, std::optional<std::uint64_t> budget,
-                                  std::optional<double> ms, std::optional<CachedAnswer> cached);
+                                  std::optional<double> ms, std::optional<CachedAnswer> cached,
+                                  std::span<const EntrySymbols> entries = {});
 // The same with a sampler the caller made (its clock started, its solve chosen).
 std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<NamedInput>& inputs,
-                                       std::optional<CachedAnswer> cached);
+                                       std::optional<CachedAnswer> cached, std::span<const EntrySymbols> entries = {});
 
 // ---- Probes -------------------------------------------------------------------------------
 

@@ -29,6 +29,9 @@ struct FigureOutput {
   std::string unit;     // the unit the answer carries for it; empty for plain numbers
   std::string meaning;  // the declared meaning; empty when none is declared
   JsonValue value;
+  // What each entry of a list is called where its page names the entries one by one (the
+  // unknowns of a system, `EntrySymbols`); empty: the entries go by their places.
+  std::vector<std::string> entry_symbols{};
 };
 
 // One declared input of the capability.
@@ -126,10 +129,14 @@ std::string truncate_label(std::string_view text, std::size_t max_chars);
 // The same for texts inside a figure: cut to at most max_chars characters (at least 2),
 // ending in one "…" character rather than three dots.
 std::string cut_label(std::string_view text, std::size_t max_chars);
-// "x" for a whole output, "x[2]" for its second entry.
-std::string entry_label(const SeriesRef& series);
+// What an entry series is called where its output names its entries one by one; nothing
+// for a whole output or an entry that goes by its place.
+const std::string* entry_symbol(std::span<const FigureOutput> outputs, const SeriesRef& series);
+// "x" for a whole output, "x[2]" for its second entry, or the entry's own symbol.
+std::string entry_label(std::span<const FigureOutput> outputs, const SeriesRef& series);
 std::optional<std::string> short_value_text(const JsonValue& value);
-// "{Name}, entry {k} ({unit})": an axis or legend label of a series.
+// "{Name}, entry {k} ({unit})", or "{entry symbol} ({unit})": an axis or legend label of a
+// series.
 std::string output_label(std::span<const FigureOutput> outputs, const SeriesRef& series);
 std::optional<std::string> output_value_text(std::span<const FigureOutput> outputs,
                                              std::optional<std::string_view> symbol);
@@ -153,7 +160,8 @@ std::string computed_title(std::string_view name);
 std::string plain_name(std::string_view meaning, std::string_view symbol);
 // The plain name of the first output with this symbol; the symbol when none has it.
 std::string output_name(std::span<const FigureOutput> outputs, std::string_view symbol);
-// The output's name, or "entry {k} of the {name}" for an entry series.
+// The output's name, or "entry {k} of the {name}" for an entry series (the entry's own
+// symbol where it has one).
 std::string series_name(std::span<const FigureOutput> outputs, const SeriesRef& series);
 // "the {name}", with "a"/"an" made "the"; a name that opens with "the", "whether" or a
 // symbol stays as it is.
