@@ -67,8 +67,8 @@ TEST(ExtremeRealRoot, DecidedOnTheExactPolynomial) {
       {"every root 0", Poly{Rational(1), Rational(0), Rational(0), Rational(0)}, nan, true, repeated, 0.0},
       {"the smallest: 1e-200 twice below 1", from_roots({ten_to(-200), ten_to(-200), Rational(1)}), 1e-200, false, repeated,
        1e-200},
-      {"-2 three times beyond a pair of modulus 1", from_roots({Rational(-2), Rational(-2), Rational(-2)}, {{Rational(0), Rational(1)}}),
-       -2, true, repeated, -2.0},
+      {"-2 three times beyond a pair of modulus 1",
+       from_roots({Rational(-2), Rational(-2), Rational(-2)}, {{Rational(0), Rational(1)}}), -2, true, repeated, -2.0},
       {"3 and +-3i", from_roots({Rational(3)}, {{Rational(0), Rational(3)}}), 3, true, none},
       // Ties and their absence at the ends of the range, where the roots' decimals carry
       // hundreds of powers of ten.

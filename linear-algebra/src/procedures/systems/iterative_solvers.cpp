@@ -218,7 +218,9 @@ ScriptResult unreached(const ScriptValue& A, const ScriptValue& b, bool lost_bel
     }
   }
   if (!lost_below_range) return refuse(method_failed);
-  for (const std::vector<double>& row : OV_TRY(float_rows(A))) tiny = tiny || std::any_of(row.begin(), row.end(), is_subnormal);
+  for (const std::vector<double>& row : OV_TRY(float_rows(A))) {
+    tiny = tiny || std::any_of(row.begin(), row.end(), is_subnormal);
+  }
   const std::vector<double> given_b = OV_TRY(float_items(b));
   tiny = tiny || std::any_of(given_b.begin(), given_b.end(), is_subnormal);
   return refuse(tiny ? kNumbersTooSmall : method_failed);
@@ -232,8 +234,9 @@ ScriptResult unreached(const ScriptValue& A, const ScriptValue& b, bool lost_bel
 // system, in A's units. The solution once every equation holds to `tolerance` of its
 // terms; nothing where the runs leave some equation short of it.
 template <class Run>
-ov::ScriptResultOf<std::optional<ScriptValue>> refined_on_given_residual(const GivenSystem& given, std::vector<WideDouble> x,
-                                                                         double tolerance, Run run) {
+ov::ScriptResultOf<std::optional<ScriptValue>> refined_on_given_residual(const GivenSystem& given,
+                                                                         std::vector<WideDouble> x, double tolerance,
+                                                                         Run run) {
   GivenSystem left = given;
   for (int k = 0; k < kRefinementRuns; ++k) {
     OV_TRY(given.residual_vector(x, left.b));
