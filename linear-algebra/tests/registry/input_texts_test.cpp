@@ -331,10 +331,8 @@ TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
   ASSERT_EQ(refused.outcome, "INVALID_INPUT");
   EXPECT_EQ(refused.message, refused_as_read.message +
                                  " Entry (1, 1) of A = 9007199254740993 is read as 9007199254740992.0.");
-  // A number past the double range stays refused, and only once, as too large: it is a
-  // finite number all the same.
-  EXPECT_EQ(test::solve_text("vector_norm", {{"v", "1e400"}}).message,
-            "v: '1e400' is too large for double precision (beyond about 1.8e308).");
+  // A number past the double range stays refused, and only once.
+  EXPECT_EQ(test::solve_text("vector_norm", {{"v", "1e400"}}).message, "v: '1e400' is not a finite number.");
 }
 
 // The line reaches a question's answer: a matrix typed in the question, a list the reader

@@ -221,16 +221,11 @@ std::variant<std::vector<double>, CoerceFailure> read_numbers(const InputSpec& s
     if (is_empty_entry(e)) {
       return refuse(spec.symbol + ": " + place + "entry " + std::to_string(out.size() + 1) + " is empty");
     }
-    const JsonValue* typed_json = typed_json_entry(json_list, out.size());
     auto x = read_input_number(spec.symbol, e);
-    if (std::holds_alternative<std::string>(x) && typed_json != nullptr) {
-      // The entry of a JSON list is a double already, a NaN for a number past the double
-      // range: the refusal speaks of the number as typed.
-      x = read_input_number(spec.symbol, InputValue::json(*typed_json));
-    }
     if (auto* msg = std::get_if<std::string>(&x)) return refuse(std::move(*msg));
     const double v = std::get<double>(x);
-    check_typed(rounding, e, typed_json, v, NumberPlace{spec.symbol, row, out.size() + 1});
+    check_typed(rounding, e, typed_json_entry(json_list, out.size()), v,
+                NumberPlace{spec.symbol, row, out.size() + 1});
     out.push_back(v);
   }
   return out;

@@ -1,9 +1,7 @@
 // Reading one input value as a number, and writing input values inside messages.
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
 #include "ov/text.hpp"
@@ -11,12 +9,6 @@
 
 namespace ov {
 namespace {
-
-// The message for the input `symbol` quoted as `literal`, a number written past the
-// double range, which reads as an infinity though it names a finite number.
-std::string past_double_range_message(std::string_view symbol, std::string_view literal) {
-  return std::string(symbol) + ": " + std::string(literal) + " is too large for double precision (beyond about 1.8e308)";
-}
 
 // Formatting recursion over caller JSON stops here; deeper levels are elided.
 constexpr int kMaxFormatDepth = 64;
@@ -97,16 +89,12 @@ void format_json_into(const JsonValue& v, std::string& out, int depth) {
 
 std::variant<double, std::string> read_input_number(std::string_view symbol, const InputValue& value) {
   auto not_a_number = [&] { return std::string(symbol) + ": " + input_value_literal(value) + " is not a number"; };
-  // The text read, if any: one read as an infinity is "inf" or "infinity", or digits
-  // past the double range.
-  std::string_view text;
   double x = 0.0;
   switch (value.kind()) {
     case InputValue::Kind::Text: {
       auto d = read_number_text(value.as_text());
       if (!d) return not_a_number();
       x = *d;
-      text = value.as_text();
       break;
     }
     case InputValue::Kind::Int:
@@ -121,23 +109,17 @@ std::variant<double, std::string> read_input_number(std::string_view symbol, con
         auto d = read_number_text(j.as_string());
         if (!d) return not_a_number();
         x = *d;
-        text = j.as_string();
       } else if (j.is_bool()) {
         return std::string(symbol) + ": expected a number, got " + format_input_value(j);
       } else if (j.is_number()) {
-        // The JSON grammar has digits only: an infinity is a number past the range.
         auto d = detail::read_decimal(j.number_text());
-        if (!d) return not_a_number();
-        if (std::isinf(*d)) return past_double_range_message(symbol, j.number_text());
+        if (!d || !std::isfinite(*d)) return not_a_number();
         x = *d;
       } else {
         return not_a_number();
       }
       break;
     }
-  }
-  if (std::isinf(x) && std::any_of(text.begin(), text.end(), [](char c) { return detail::is_ascii_digit(c); })) {
-    return past_double_range_message(symbol, input_value_literal(value));
   }
   if (!std::isfinite(x)) return std::string(symbol) + ": " + input_value_literal(value) + " is not a finite number";
   return x;

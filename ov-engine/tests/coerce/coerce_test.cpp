@@ -90,11 +90,6 @@ TEST(CoerceInput, RefusalMessages) {
       {spec("A", "matrix"), InputValue::text("[1, 2], [3, 4]"), "A: '2]' is not a number"},
       {spec("A", "matrix"), InputValue::text("[[1, 2]; [3, 4]]"), "A: '2]' is not a number"},
       {spec("A", "matrix"), InputValue::json(json("[[1, 2], [3, \"x\"]]")), "A: 'x' is not a number"},
-      // An entry of a JSON list past the double range is refused as the number typed.
-      {spec("A", "matrix"), InputValue::json(json("[[1, 2], [3, -2e400]]")),
-       "A: -2e400 is too large for double precision (beyond about 1.8e308)"},
-      {spec("u", "vector"), InputValue::json(json("[1e400, 1]")), "u: 1e400 is too large for double precision (beyond about 1.8e308)"},
-      {spec("n", "integer"), InputValue::text("1e400"), "n: '1e400' is too large for double precision (beyond about 1.8e308)"},
       {spec("g", "edges"), InputValue::text("A-B, B-C 2"), "g: give a weight for every edge or for none"},
       {spec("g", "edges"), InputValue::text("A-B 4, B-C"), "g: give a weight for every edge or for none"},
       {spec("g", "edges"), InputValue::text("A-B-C"), "g: cannot read the edge 'A-B-C'; write 'A-B 4' or 'A B 4'"},

@@ -19,9 +19,7 @@ std::optional<double> parse_float_text(std::string_view text);
 
 // One input value as a finite double, or the message for the input `symbol`
 // ("x: 'abc' is not a number", "x: expected a number, got True",
-// "x: 'inf' is not a finite number", and for a number written past the double range
-// "x: '1e400' is too large for double precision (beyond about 1.8e308)"). Commas are
-// dropped, never read as points.
+// "x: 'inf' is not a finite number"). Commas are dropped, never read as points.
 std::variant<double, std::string> read_input_number(std::string_view symbol, const InputValue& value);
 
 // Whether a text is read as an exact whole number: optional sign (also U+2212), then an
