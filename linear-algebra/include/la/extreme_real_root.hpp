@@ -21,7 +21,8 @@ namespace la {
 
 enum class ExtremeVerdict {
   Single,    // one real root is strictly extreme: `root`, `nearest`
-  NoSingle,  // none is: the extreme modulus is taken twice, or by a complex pair only
+  NoSingle,  // none is: the extreme modulus is taken by two roots apart, or by a complex pair only
+  Repeated,  // one real root alone takes it, more than once: `root`, `nearest`
   TooClose,  // another root's modulus lies within 2^-closeness_bits of the real root's,
              // apart from it, closer than the counts were taken (0: the counts could not
              // be formed finely enough to say how close)
@@ -38,9 +39,11 @@ struct ExtremeRealRoot {
 
 // The root of p (rational coefficients, highest power first, degree at least 1) of
 // largest (or smallest) modulus where it is real and strictly extreme, counted with
-// multiplicity. `seed` (where a method in doubles found it, or NaN) saves the work where
-// it lies in the root's cell. p has no root 0 when the smallest is asked for, unless it
-// is a simple one.
+// multiplicity; or the root that is extreme only among the distinct roots, taken more than
+// once (Repeated), which no iteration singles out either but is a different cause to
+// state. `seed` (where a method in doubles found it, or NaN) saves the work where it lies
+// in the root's cell. p has no root 0 when the smallest is asked for, unless it is a
+// simple one.
 ov::ScriptResultOf<ExtremeRealRoot> extreme_real_root(std::span<const ov::Rational> p, double seed, bool largest);
 
 }  // namespace la

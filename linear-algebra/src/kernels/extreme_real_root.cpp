@@ -518,9 +518,8 @@ ScriptResultOf<std::optional<ExtremeRealRoot>> seeded(const RationalPolynomial& 
   return Found(single(IsolatedRoot{cell.lo, cell.hi}, d));
 }
 
-}  // namespace
-
-ScriptResultOf<ExtremeRealRoot> extreme_real_root(std::span<const Rational> p, double seed, bool largest) {
+// The verdict counted with multiplicity: a root taken twice is two roots of its modulus.
+ScriptResultOf<ExtremeRealRoot> extreme_with_multiplicity(std::span<const Rational> p, double seed, bool largest) {
   const RationalPolynomial q = trimmed(p);
   if (q.size() < 2) return no_single();
   const std::size_t n = q.size() - 1;
@@ -545,6 +544,20 @@ ScriptResultOf<ExtremeRealRoot> extreme_real_root(std::span<const Rational> p, d
     return single(IsolatedRoot{Rational(0), Rational(0)}, 0.0);
   }
   return decided_exactly(q, q0, P, seed, largest);
+}
+
+}  // namespace
+
+ScriptResultOf<ExtremeRealRoot> extreme_real_root(std::span<const Rational> p, double seed, bool largest) {
+  const ExtremeRealRoot counted = OV_TRY(extreme_with_multiplicity(p, seed, largest));
+  if (counted.verdict != ExtremeVerdict::NoSingle) return counted;
+  // A tie may be one real root taken more than once, which then alone is extreme among
+  // the distinct roots: the square-free part holds each of them once.
+  const SturmSequence S = OV_TRY(SturmSequence::of(p));
+  if (S.repeated_part().size() < 2) return counted;
+  const ExtremeRealRoot distinct = OV_TRY(extreme_with_multiplicity(S.squarefree_part(), seed, largest));
+  if (distinct.verdict != ExtremeVerdict::Single) return counted;
+  return ExtremeRealRoot{ExtremeVerdict::Repeated, distinct.root, distinct.nearest, 0};
 }
 
 }  // namespace la

@@ -29,6 +29,7 @@ std::string verdict_name(ExtremeVerdict v) {
     case ExtremeVerdict::Single: return "single";
     case ExtremeVerdict::NoSingle: return "no single";
     case ExtremeVerdict::TooClose: return "too close";
+    case ExtremeVerdict::Repeated: return "repeated";
   }
   return "?";
 }
@@ -36,7 +37,8 @@ std::string verdict_name(ExtremeVerdict v) {
 TEST(ExtremeRealRoot, DecidedOnTheExactPolynomial) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const ExtremeVerdict single = ExtremeVerdict::Single, none = ExtremeVerdict::NoSingle;
+  const ExtremeVerdict single = ExtremeVerdict::Single, none = ExtremeVerdict::NoSingle,
+                       repeated = ExtremeVerdict::Repeated;
   struct Case {
     const char* what;
     Poly p;
@@ -57,10 +59,16 @@ TEST(ExtremeRealRoot, DecidedOnTheExactPolynomial) {
       // Ties: the extreme modulus taken twice.
       {"-5 beside 5", from_roots({Rational(-5), Rational(1), Rational(5)}), 5, true, none},
       {"-sqrt 2 beside sqrt 2", times(from_roots({Rational(1)}), {Rational(1), Rational(0), Rational(-2)}), 1.4142135623730951, true, none},
-      {"3 twice above 2", from_roots({Rational(2), Rational(3), Rational(3)}), 3, true, none},
       {"3 twice beside -3", from_roots({Rational(-3), Rational(-1), Rational(3), Rational(3)}), 3, true, none},
       {"the smallest: -1 beside 1", from_roots({Rational(-1), Rational(1), Rational(5)}), 1, false, none},
-      {"every root 0", Poly{Rational(1), Rational(0), Rational(0), Rational(0)}, nan, true, none},
+      {"+-3i beside 3 twice", from_roots({Rational(3), Rational(3)}, {{Rational(0), Rational(3)}}), 3, true, none},
+      // One real root alone at the extreme modulus, taken more than once.
+      {"3 twice above 2", from_roots({Rational(2), Rational(3), Rational(3)}), 3, true, repeated, 3.0},
+      {"every root 0", Poly{Rational(1), Rational(0), Rational(0), Rational(0)}, nan, true, repeated, 0.0},
+      {"the smallest: 1e-200 twice below 1", from_roots({ten_to(-200), ten_to(-200), Rational(1)}), 1e-200, false, repeated,
+       1e-200},
+      {"-2 three times beyond a pair of modulus 1",
+       from_roots({Rational(-2), Rational(-2), Rational(-2)}, {{Rational(0), Rational(1)}}), -2, true, repeated, -2.0},
       {"3 and +-3i", from_roots({Rational(3)}, {{Rational(0), Rational(3)}}), 3, true, none},
       // Ties and their absence at the ends of the range, where the roots' decimals carry
       // hundreds of powers of ten.
@@ -97,7 +105,7 @@ TEST(ExtremeRealRoot, DecidedOnTheExactPolynomial) {
     const auto found = extreme_real_root(c.p, c.seed, c.largest);
     ASSERT_TRUE(found.ok()) << c.what;
     EXPECT_EQ(verdict_name(found.value().verdict), verdict_name(c.verdict)) << c.what;
-    if (c.verdict == single) {
+    if (c.verdict == single || c.verdict == repeated) {
       EXPECT_EQ(found.value().nearest, c.nearest) << c.what;
       EXPECT_FALSE(std::signbit(found.value().nearest) && found.value().nearest == 0.0) << c.what << ": a -0.0";
     }

@@ -166,7 +166,8 @@ TEST(DoubleRange, WideExponentsAreAnswered) {
 }
 
 // Results that double precision cannot hold, each refused with its cause: coefficients
-// that underflow while their terms do not cannot stand for their polynomial.
+// that underflow while their terms do not cannot stand for their polynomial, and say
+// they lie below the range, not beyond it.
 TEST(DoubleRange, ResultsDoublesCannotHoldAreRefused) {
   const struct {
     const char* key;
@@ -174,10 +175,24 @@ TEST(DoubleRange, ResultsDoublesCannotHoldAreRefused) {
     std::string message;
   } cases[] = {
       {"least_squares_polynomial", {{"x", "1e200, 2e200, 3e200, 4e200"}, {"y", "1, 4, 9, 16"}, {"degree", "2"}},
-       "Least-squares polynomial fit: the coefficients of the fitted polynomial lie beyond the range of "
-       "double-precision numbers."},
+       "Least-squares polynomial fit: a coefficient of the fitted polynomial lies below the range of "
+       "double-precision numbers, and rounding it to 0 would change the fit at the data points."},
       {"interpolating_polynomial", {{"x", "1e200, 2e200, 3e200"}, {"y", "1, 4, 9"}},
-       "Coefficients of the interpolating polynomial: the coefficients lie beyond the range of double-precision numbers."},
+       "Coefficients of the interpolating polynomial: a coefficient lies below the range of double-precision "
+       "numbers, and rounding it to 0 would move the polynomial off the data points."},
+      // The line y = 1e-600 x (coefficients 0, 1e-600, 0) at points near 1e300, and
+      // coefficients near 5e-324, 1e-300, 1.6e-608 and 5.6e-917 at points from the largest
+      // double to 0: every term that underflows outweighs the data.
+      {"interpolating_polynomial", {{"x", "1e300, 2e300, 3e300"}, {"y", "1e-300, 2e-300, 3e-300"}},
+       "Coefficients of the interpolating polynomial: a coefficient lies below the range of double-precision "
+       "numbers, and rounding it to 0 would move the polynomial off the data points."},
+      {"least_squares_polynomial", {{"x", "1e300, 2e300, 3e300"}, {"y", "1e-300, 2e-300, 3e-300"}, {"degree", "2"}},
+       "Least-squares polynomial fit: a coefficient of the fitted polynomial lies below the range of "
+       "double-precision numbers, and rounding it to 0 would change the fit at the data points."},
+      {"interpolating_polynomial",
+       {{"x", "-1.7976931348623157e308, -1e308, -1e300, 0"}, {"y", "-2, -2.2250738585072014e-308, -1, 5e-324"}},
+       "Coefficients of the interpolating polynomial: a coefficient lies below the range of double-precision "
+       "numbers, and rounding it to 0 would move the polynomial off the data points."},
       // A coefficient past the largest double takes the common sentence.
       {"least_squares_polynomial", {{"x", "1e-300, 2e-300, 3e-300, 1e300"}, {"y", "1, 2, 4, 3"}, {"degree", "3"}},
        "Least-squares polynomial fit: the result is too large for double precision (beyond about 1.8e308)."},
@@ -421,8 +436,8 @@ TEST(DoubleRange, LargestInputsWithWideExponents) {
       {"interpolating_polynomial", {{"x", join(x15)}, {"y", join(values(x15.size()))}},
        "Coefficients of the interpolating polynomial: " + too_large},
       {"least_squares_polynomial", {{"x", join(x200)}, {"y", join(values(x200.size()))}, {"degree", "8"}},
-       "Least-squares polynomial fit: the coefficients of the fitted polynomial lie beyond the range of "
-       "double-precision numbers."},
+       "Least-squares polynomial fit: a coefficient of the fitted polynomial lies below the range of "
+       "double-precision numbers, and rounding it to 0 would change the fit at the data points."},
       {"adjugate", {{"A", matrix_text(a7)}}, "Adjugate (classical adjoint) of a matrix: " + too_large},
       {"tridiagonal_solve", past_the_range, "Tridiagonal system (Thomas algorithm): " + too_large},
   };

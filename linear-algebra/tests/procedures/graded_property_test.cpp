@@ -264,7 +264,8 @@ OutputEntries output_entries(const ov::Answer& a, const char* symbol) {
 bool range_refusal_is_true(const std::string& message, bool beyond, bool below, bool tiny_for_method) {
   if (message.find("too large for double precision") != std::string::npos) return beyond;
   if (message.find("too small for double precision") != std::string::npos) return below || tiny_for_method;
-  if (message.find("beyond the range of double-precision") != std::string::npos) return beyond || below;
+  if (message.find("beyond the range of double-precision") != std::string::npos) return beyond;
+  if (message.find("below the range of double-precision") != std::string::npos) return below;
   return false;
 }
 

@@ -278,7 +278,8 @@ double scaled_error(const ov::Answer& a, const ScalingCase& c, const Expected& e
 bool says_out_of_range(const std::string& message) {
   // The common sentence, and the capabilities' own sentences that came before it.
   for (const char* phrase : {"too large for double precision", "beyond the range of double-precision",
-                             "too large in magnitude", "too large for floating-point numbers"}) {
+                             "below the range of double-precision", "too large in magnitude",
+                             "too large for floating-point numbers"}) {
     if (message.find(phrase) != std::string::npos) return true;
   }
   return false;

@@ -66,6 +66,15 @@ std::string too_close_message(ExtremeMode mode, long bits) {
          " of it, too little for the iteration to single it out";
 }
 
+// The refusal where one real eigenvalue alone takes the extreme magnitude, more than once:
+// not two eigenvalues the iterates swing between, as the refusal for want of a single one
+// says (A = I is stationary at once), but no simple eigenvalue to converge on, nor a
+// single eigenvector where its eigenspace is a plane.
+std::string repeated_message(ExtremeMode mode) {
+  return std::string("A's eigenvalue of ") + (mode == ExtremeMode::Largest ? "largest" : "smallest") +
+         " magnitude is repeated, and the iteration can single out only a simple one";
+}
+
 // The eigenvector shown for the extreme eigenvalue, held alone in its interval: the one
 // computed on the exact entries of A, each entry the double nearest to it
 // (exact_eigenvector), `start` (the iteration's vector, or empty) its start, under the
@@ -147,6 +156,7 @@ ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Ration
   const std::size_t n = in.doubles.rows;
   const ExtremeRealRoot& extreme = held.extreme;
   if (extreme.verdict == ExtremeVerdict::NoSingle) return refuse(no_single_extreme_message(mode));
+  if (extreme.verdict == ExtremeVerdict::Repeated) return refuse(repeated_message(mode));
   if (extreme.verdict == ExtremeVerdict::TooClose) {
     return refuse(extreme.closeness_bits > 0 ? too_close_message(mode, extreme.closeness_bits) : kSpectrumUnresolved);
   }

@@ -258,7 +258,12 @@ ScriptResultOf<std::vector<double>> fit_polynomial(const std::vector<ov::Rationa
   for (const ov::Rational& v : x) x_largest = std::max(x_largest, std::fabs(ov::rational_to_float(v)));
   for (const ov::Rational& v : y) y_largest = std::max(y_largest, std::fabs(ov::rational_to_float(v)));
   std::optional<std::vector<double>> c = round_power_coefficients(z.nums, z.den, X.den, x_largest, y_largest);
-  if (!c) return refuse("the coefficients of the fitted polynomial lie beyond the range of double-precision numbers");
+  // Nothing comes back only where a coefficient underflows to 0 whose term does not.
+  if (!c) {
+    return refuse(
+        "a coefficient of the fitted polynomial lies below the range of double-precision numbers, and rounding it to "
+        "0 would change the fit at the data points");
+  }
   return std::move(*c);
 }
 

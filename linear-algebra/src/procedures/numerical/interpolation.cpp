@@ -155,8 +155,11 @@ ScriptResult interpolating_polynomial_body(ScriptValue x, ScriptValue y) {
   }
   const std::optional<std::vector<double>> coefficients =
       round_power_coefficients(c.nums, c.den, 1, x_largest, y_largest);
+  // Nothing comes back only where a coefficient underflows to 0 whose term does not.
   if (!coefficients) {
-    return ScriptError::value("the coefficients lie beyond the range of double-precision numbers");
+    return ScriptError::value(
+        "a coefficient lies below the range of double-precision numbers, and rounding it to 0 would move the "
+        "polynomial off the data points");
   }
   const ScriptValue result = result_dict({{"coefficients", ov::value_new_float_list(*coefficients)}});
   // A coefficient rounded below the normal range keeps only the digits a subnormal holds:

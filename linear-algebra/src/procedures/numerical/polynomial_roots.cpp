@@ -70,6 +70,15 @@ constexpr const char* kValueTooLarge = "p(x) at an iterate is too large for doub
 constexpr const char* kSlopeTooLarge = "p'(x) at an iterate is too large for double precision (beyond about 1.8e308)";
 constexpr const char* kNotSimpleRoot = "the iteration did not reach a simple, well-conditioned root";
 constexpr const char* kHorizontal = "p(x0) = p(x1): the secant line is horizontal";
+// The same at two later iterates, where the starting values themselves differ.
+constexpr const char* kHorizontalAtIterates =
+    "p takes equal values at two successive iterates: the secant line through them is horizontal";
+// A root below the normal range: the doubles about it are spaced too far apart for its
+// own digits (the 53 bits every other root is given to), and below the subnormals none
+// is left.
+constexpr const char* kRootBelowNormalRange =
+    "the root lies below the normal range of double precision (about 2.2e-308), where a double no longer keeps all "
+    "of its digits";
 
 // p evaluates to exactly 0 in doubles on a range about a root of multiplicity m about
 // 2^(-53/m) of it wide, and an iteration stops anywhere in it: the root it stopped at is
@@ -274,7 +283,8 @@ StepResult step_past_equal_values(const FloatPolynomial& f, double x, double pre
   if (sgn(rise) == 0) {
     // Both iterates are roots: the iteration stops at the later one.
     if (sgn(f1) == 0) return std::optional<double>();
-    return refuse(kHorizontal);
+    // The starting values were compared as typed before the first step.
+    return refuse(kHorizontalAtIterates);
   }
   const SettledRoot near = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
   if (near.kind != RootKind::Absent) return refuse(kNotSimpleRoot);
@@ -324,7 +334,7 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     if (!std::isfinite(candidate) || 1e-12 * OV_TRY(runtime_max(1.0, std::fabs(x))) < std::fabs(candidate - x)) break;
     x = candidate;
   }
-  if (OV_TRY(is_root_below_normal_range(f, x))) return ScriptError::value(std::string(kNumbersTooSmall));
+  if (OV_TRY(is_root_below_normal_range(f, x))) return refuse(kRootBelowNormalRange);
   if (OV_TRY(f.at(x)).is_zero()) return root_where_p_evaluates_to_zero(f, x);
   const bool conditioned = OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x));
   if (conditioned && OV_TRY(is_root_to_double_precision(f, x))) {
@@ -392,7 +402,12 @@ ScriptResult newton_root_body(ScriptValue coefficients, ScriptValue x0) {
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
   auto newton_step = [&f](double x, std::optional<double>) -> StepResult {
     const WideDouble v = OV_TRY(f.slope_at(x));
-    if (v.is_zero()) return refuse("p'(x) = 0 at an iterate: Newton's method breaks down");
+    if (v.is_zero()) {
+      // Where p is 0 as well, the iterate is a root already, whatever its multiplicity
+      // (the start x0 = 1 of (x - 1)^2): no step is needed, and none can break down.
+      if (OV_TRY(f.at(x)).is_zero()) return std::optional<double>();
+      return refuse("p'(x) = 0 at an iterate: Newton's method breaks down");
+    }
     const WideDouble value = OV_TRY(f.at(x));
     if (beyond_double_range(value)) return refuse(kValueTooLarge);
     // An infinite slope would stall the iterate where p is not 0; at an exact root it
@@ -482,9 +497,7 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   if (!std::isfinite(root)) root = lo / 2 + hi / 2;
   // Halving ends between two doubles around the root, and below the normal range
   // they are too coarse to give it.
-  if (std::fabs(root) < DBL_MIN && !OV_TRY(f.at(root)).is_zero()) {
-    return ScriptError::value(std::string(kNumbersTooSmall));
-  }
+  if (std::fabs(root) < DBL_MIN && !OV_TRY(f.at(root)).is_zero()) return refuse(kRootBelowNormalRange);
   // The root check the builder runs too: a root it would not accept is not reported.
   const bool accepted = OV_TRY(doubles_accept_root(f, root));
   if (accepted && OV_TRY(double_holds_root(f.typed, root))) return root_dict(root);

@@ -4,9 +4,11 @@
 // A matrix is admitted only after an exact test, on the decimal values of its entries,
 // that the method converges for it; then the iteration runs in doubles, every sum of
 // products correctly rounded, on the system scaled so that its numbers lie near 1
-// whatever their exponents. An answer is accepted only when every equation holds to
-// the size of its own terms: a stopping rule that looks at the whole vector at once
-// passes over a row of tiny numbers beside rows of huge ones. And it is shown only where
+// whatever their exponents; where no scaling keeps them all, the method runs again on
+// the residual of the given numbers, formed at their own sizes, what the scaling lost
+// among it. An answer is accepted only when every equation holds to the size of its own
+// terms: a stopping rule that looks at the whole vector at once passes over a row of
+// tiny numbers beside rows of huge ones. And it is shown only where
 // it lies within 1e-9 of the exact solution of the decimals (solution_agreement.hpp),
 // which is shown, rounded once, otherwise: for a nearly singular A, equations that hold
 // to the rounding of their terms leave the unknowns far from their values. The work is
@@ -65,6 +67,8 @@ constexpr int kScaledPasses = 12;
 // gradients its squares.
 constexpr std::int64_t kStationaryRoom = 960;
 constexpr std::int64_t kGradientRoom = 480;
+// Runs of a method on the residual left by the last, where a scaling lost numbers.
+constexpr int kRefinementRuns = 3;
 
 constexpr std::string_view kStationaryFailed = "the iteration did not converge";
 constexpr std::string_view kGradientFailed = "conjugate gradients did not converge";
@@ -106,14 +110,31 @@ struct GivenSystem {
 
   // row_residual of the x with entries x[j] * unscale[j], charged as the check is.
   ov::ScriptResultOf<double> residual(std::span<const double> x, std::span<const WideDouble> unscale) const {
-    OV_TRY(charge_steps(2 * n * n + 6 * n + 4));
     std::vector<WideDouble> xs(n);
     for (std::size_t j = 0; j < n; ++j) xs[j] = WideDouble(x[j]) * unscale[j];
+    return residual(xs);
+  }
+  ov::ScriptResultOf<double> residual(std::span<const WideDouble> x) const {
+    OV_TRY(charge_steps(2 * n * n + 6 * n + 4));
     std::vector<systems::WideRow> rows(n);
     for (std::size_t i = 0; i < n; ++i) {
       rows[i] = systems::WideRow{std::span<const WideDouble>(A.entries).subspan(i * n, n), 0};
     }
-    return systems::row_residual(rows, xs, b);
+    return systems::row_residual(rows, x, b);
+  }
+  // b - A x at the numbers' own sizes, each entry a sum rounded once, charged as the
+  // residual of a pass in doubles is.
+  ov::ScriptStatus residual_vector(std::span<const WideDouble> x, std::vector<WideDouble>& r) const {
+    OV_TRY(charge_steps(2 * n * n + n));
+    std::vector<WideDouble> terms(n + 1);
+    std::vector<double> scratch;
+    r.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) terms[j] = -(A(i, j) * x[j]);
+      terms[n] = b[i];
+      r[i] = wide_sum(terms, scratch);
+    }
+    return ov::Ok{};
   }
 };
 
@@ -165,6 +186,12 @@ struct ScaledSystem {
     for (std::size_t j = 0; j < x.size(); ++j) out[j] = (WideDouble(x[j]) * unscale[j]).to_double();
     return systems::float_list(out);
   }
+  // x^ in A's units, unrounded.
+  std::vector<WideDouble> wide_solution(const Vec& x) const {
+    std::vector<WideDouble> out(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) out[j] = WideDouble(x[j]) * unscale[j];
+    return out;
+  }
   // Whether the scaled iteration held numbers only below the normal range: the data,
   // or the last iterate x^.
   bool lost_below_range(const Vec& x) const {
@@ -175,18 +202,56 @@ struct ScaledSystem {
 };
 
 // The refusal when no iterate was accepted, with its cause: a solution beyond the
-// double range (found exactly, on the decimals), numbers the iteration could hold only
-// below the normal range, or the method itself.
+// double range (found exactly, on the decimals); numbers below the normal range, where
+// the iteration lost some there and the system or its exact solution holds such a
+// number (numbers only a scaling took there are no cause to state); or the method.
 ScriptResult unreached(const ScriptValue& A, const ScriptValue& b, bool lost_below_range,
                        std::string_view method_failed) {
   const ov::ScriptResultOf<ScaledIntegers> x = solve_exact_system_scaled(OV_TRY(to_exact_matrix(A)), OV_TRY(to_exact_vector(b)));
   if (!x.ok() && x.error().kind() != ov::ErrorKind::Value) return x.error();
+  bool tiny = false;
   if (x.ok()) {
     for (const ov::ExactInt& v : x.value().nums) {
-      if (std::isinf(signed_quotient_to_float(v, x.value().den))) return refuse(kResultTooLarge);
+      const double d = signed_quotient_to_float(v, x.value().den);
+      if (std::isinf(d)) return refuse(kResultTooLarge);
+      tiny = tiny || (sgn(v) != 0 && below_normal_range(d));
     }
   }
-  return refuse(lost_below_range ? kNumbersTooSmall : method_failed);
+  if (!lost_below_range) return refuse(method_failed);
+  for (const std::vector<double>& row : OV_TRY(float_rows(A))) {
+    tiny = tiny || std::any_of(row.begin(), row.end(), is_subnormal);
+  }
+  const std::vector<double> given_b = OV_TRY(float_items(b));
+  tiny = tiny || std::any_of(given_b.begin(), given_b.end(), is_subnormal);
+  return refuse(tiny ? kNumbersTooSmall : method_failed);
+}
+
+// Where a scaling lost numbers below the normal range (a right side 1e-305 beside 1e305,
+// whose smallest no power of two keeps beside its largest, or beside that one's square for
+// conjugate gradients): the method run again on the residual the last run left, formed
+// from the given numbers at their own sizes, so that each run takes on the largest part
+// of what is left. From x (in A's units); `run` gives a run's last iterate on such a
+// system, in A's units. The solution once every equation holds to `tolerance` of its
+// terms; nothing where the runs leave some equation short of it.
+template <class Run>
+ov::ScriptResultOf<std::optional<ScriptValue>> refined_on_given_residual(const GivenSystem& given,
+                                                                         std::vector<WideDouble> x, double tolerance,
+                                                                         Run run) {
+  GivenSystem left = given;
+  for (int k = 0; k < kRefinementRuns; ++k) {
+    OV_TRY(given.residual_vector(x, left.b));
+    const std::vector<WideDouble> correction = OV_TRY(run(left));
+    for (std::size_t j = 0; j < x.size(); ++j) {
+      if (!std::isfinite(correction[j].to_double())) return std::nullopt;
+      x[j] = x[j] + correction[j];
+    }
+    if (OV_TRY(given.residual(x)) <= tolerance) {
+      Vec solution(x.size());
+      for (std::size_t j = 0; j < x.size(); ++j) solution[j] = x[j].to_double();
+      return std::optional<ScriptValue>(systems::float_list(solution));
+    }
+  }
+  return std::nullopt;
 }
 
 // The iteration's answer where it stands for the exact solution of the decimals typed;
@@ -298,27 +363,46 @@ ScriptResult stationary_body(const ScriptValue& A_in, const ScriptValue& b_in, b
   // huge row, beside an unknown far larger than the others), the other may keep it.
   const GivenSystem given = OV_TRY(GivenSystem::of(A, b));
   const std::size_t n = given.n;
-  auto scaled = [&](bool on_both_sides) {
+  auto scaled = [&](const GivenSystem& g, bool on_both_sides) {
     std::vector<WideDouble> row(n), column(n, WideDouble(1.0));
     for (std::size_t i = 0; i < n; ++i) {
-      const std::int64_t e = given.at(i, i).exponent();
+      const std::int64_t e = g.at(i, i).exponent();
       row[i] = WideDouble(1.0, on_both_sides ? -floor_half(e) : -e);
       if (on_both_sides) column[i] = row[i];
     }
-    return ScaledSystem(given, row, column, kStationaryRoom);
+    return ScaledSystem(g, row, column, kStationaryRoom);
   };
-  ScaledSystem system = scaled(!dominant);
-  if (system.lost) {
-    ScaledSystem other = scaled(dominant);
-    if (!other.lost && !other.overflowed) system = std::move(other);
+  auto scaled_for = [&](const GivenSystem& g) {
+    ScaledSystem system = scaled(g, !dominant);
+    if (system.lost) {
+      ScaledSystem other = scaled(g, dominant);
+      if (!other.lost && !other.overflowed) system = std::move(other);
+    }
+    return system;
+  };
+  // The iteration from 0 on g, scaled for it: whether it met its tests, and its last iterate.
+  auto iterate_on = [&](const GivenSystem& g, Vec& x) -> ov::ScriptResultOf<std::pair<bool, ScaledSystem>> {
+    ScaledSystem system = scaled_for(g);
+    StationaryMethod method{system.A, system.b, gauss_seidel, {}};
+    method.terms.reserve(n);
+    x.assign(n, 0.0);
+    const bool met = OV_TRY(iterate_until_stationary(method, system, g, x));
+    return std::pair{met, std::move(system)};
+  };
+  Vec x;
+  const auto [met, system] = OV_TRY(iterate_on(given, x));
+  if (met) return standing_solution(A, b, system.solution(x));
+  if (system.lost_below_range(x)) {
+    auto run = [&](const GivenSystem& left) -> ov::ScriptResultOf<std::vector<WideDouble>> {
+      Vec y;
+      const auto ran = OV_TRY(iterate_on(left, y));
+      return ran.second.wide_solution(y);
+    };
+    const std::optional<ScriptValue> refined =
+        OV_TRY(refined_on_given_residual(given, system.wide_solution(x), kStationaryTolerance, run));
+    if (refined) return standing_solution(A, b, *refined);
   }
-  StationaryMethod method{system.A, system.b, gauss_seidel, {}};
-  method.terms.reserve(n);
-  Vec x(n, 0.0);
-  if (!OV_TRY(iterate_until_stationary(method, system, given, x))) {
-    return unreached(A, b, system.lost_below_range(x), kStationaryFailed);
-  }
-  return standing_solution(A, b, system.solution(x));
+  return unreached(A, b, system.lost_below_range(x), kStationaryFailed);
 }
 
 // How a run of conjugate-gradient passes ended.
@@ -457,6 +541,20 @@ ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
   };
   if (OV_TRY(gradient_passes(balanced, x, kScaledPasses, true, every_row_holds)) == PassesEnd::kDone) {
     return standing_solution(A, b, balanced.solution(x));
+  }
+  if (balanced.lost_below_range(x)) {
+    auto run = [&](const GivenSystem& left) -> ov::ScriptResultOf<std::vector<WideDouble>> {
+      const ScaledSystem scaled(left, diagonal, diagonal, kGradientRoom);
+      auto holds = [&](const Vec& y) -> ov::ScriptResultOf<bool> {
+        return OV_TRY(left.residual(y, scaled.unscale)) <= kGradientTolerance;
+      };
+      Vec y(n, 0.0);
+      OV_TRY(gradient_passes(scaled, y, kScaledPasses, true, holds));
+      return scaled.wide_solution(y);
+    };
+    const std::optional<ScriptValue> refined =
+        OV_TRY(refined_on_given_residual(given, balanced.wide_solution(x), kGradientTolerance, run));
+    if (refined) return standing_solution(A, b, *refined);
   }
   return unreached(A, b, balanced.lost_below_range(x), kGradientFailed);
 }

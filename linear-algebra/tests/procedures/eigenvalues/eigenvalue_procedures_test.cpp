@@ -872,20 +872,31 @@ TEST(EigenvalueProcedures, IterationsDecidedOnTheExactMatrix) {
   const std::string largest = "there is no single real eigenvalue of largest magnitude, so the iteration does not converge";
   const std::string smallest = "there is no single real eigenvalue of smallest magnitude, so the iteration does not converge";
   const std::string too_large = "the result is too large for double precision (beyond about 1.8e308)";
+  const std::string repeated_largest =
+      "A's eigenvalue of largest magnitude is repeated, and the iteration can single out only a simple one";
+  const std::string repeated_smallest =
+      "A's eigenvalue of smallest magnitude is repeated, and the iteration can single out only a simple one";
   struct Refused {
     const char* key;
     const char* A;
     const std::string& message;
   } refused[] = {
       {"power_iteration", "[[0, -3, 0], [3, 0, 0], [0, 0, 3]]", largest},           // 3 and +-3i
-      {"power_iteration", "[[0, 1, -1], [0, 1, -1], [1, 0, -1]]", largest},         // nilpotent
       {"power_iteration", "[[0, 1, 0], [0, 0, 1], [1e-8, 0, 0]]", largest},         // the cube roots of 1e-8
       {"power_iteration", "[[2, 4, 5], [-5, 1, 8], [9, -6, -7]]", largest},         // -4.84 +- 5.96i beyond 5.68
-      {"power_iteration", "[[0, 1], [0, 0]]", largest},                             // 0 twice
       {"power_iteration", "[[1, 0, 0], [0, 0, 3], [0, 3, 0]]", largest},            // 3 and -3 beside 1
-      {"power_iteration", "[[3, 0, 0], [0, 3, 0], [0, 0, 1]]", largest},            // 3 twice
       {"power_iteration", "[[2e-300, 0], [0, -2e-300]]", largest},
       {"inverse_iteration", "[[4, 0], [0, -4]]", smallest},
+      // One eigenvalue alone at the extreme magnitude, more than once: no pair the
+      // iterates swing between (A = I is stationary from any start), but no simple one.
+      {"power_iteration", "[[0, 1, -1], [0, 1, -1], [1, 0, -1]]", repeated_largest},  // nilpotent
+      {"power_iteration", "[[0, 1], [0, 0]]", repeated_largest},                      // 0 twice
+      {"power_iteration", "[[3, 0, 0], [0, 3, 0], [0, 0, 1]]", repeated_largest},     // 3 twice
+      {"power_iteration", "[[2, 1], [0, 2]]", repeated_largest},                      // 2 twice, one eigenvector
+      {"power_iteration", "[[5e-324, 0], [0, 5e-324]]", repeated_largest},
+      {"inverse_iteration", "[[1, 0], [0, 1]]", repeated_smallest},
+      {"inverse_iteration", "[[1e-200, 0], [0, 1e-200]]", repeated_smallest},
+      {"inverse_iteration", "[[1, 0, 0], [0, 2, 0], [0, 0, 1]]", repeated_smallest},
       // (1 +- sqrt 5) / 2 times the largest double: twice the other in magnitude, past the range.
       {"power_iteration", "[[1.7976931348623157e308, 1.7976931348623157e308], [1.7976931348623157e308, 0]]", too_large},
       // |a + c i| a hair past 2^1024 - 2^970, where its nearest double is an infinity.

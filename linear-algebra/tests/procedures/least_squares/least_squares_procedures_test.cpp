@@ -209,7 +209,8 @@ TEST(LeastSquaresProcedures, Refusals) {
       // c_2 is 0.47 times the smallest subnormal and underflows to 0, losing its term,
       // 30 times that, at x = 8.
       {"least_squares_polynomial", {{"x", "0, 1, 8, 8"}, {"y", "0, 5e-324, 1.7e-322, 1.7e-322"}, {"degree", "2"}},
-       std::string(poly) + "the coefficients of the fitted polynomial lie beyond the range of double-precision numbers."},
+       std::string(poly) + "a coefficient of the fitted polynomial lies below the range of double-precision "
+                           "numbers, and rounding it to 0 would change the fit at the data points."},
       {"least_squares_line", {{"x", "1, 1, 1"}, {"y", "2, 3, 5"}},
        std::string(line) + "all x values are equal: the line is vertical and has no slope."},
       {"least_squares_line", {{"x", "1, 2, 3"}, {"y", "4, 4, 4"}},

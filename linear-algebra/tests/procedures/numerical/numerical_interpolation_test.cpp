@@ -215,7 +215,8 @@ TEST(Interpolation, Refusals) {
       // c_2 is 0.47 times the smallest subnormal and underflows to 0, losing its term,
       // 30 times that, at x = 8.
       {"interpolating_polynomial", {{"x", "0, 1, 8"}, {"y", "0, 5e-324, 1.7e-322"}},
-       "Coefficients of the interpolating polynomial: the coefficients lie beyond the range of double-precision numbers."},
+       "Coefficients of the interpolating polynomial: a coefficient lies below the range of double-precision "
+       "numbers, and rounding it to 0 would move the polynomial off the data points."},
       // c_2 near -1.55e-317 keeps five digits as a subnormal; times x^2 = 3.2e616 its
       // rounding misses y = -1e300 by 5e-8 of the terms.
       {"interpolating_polynomial", {{"x", "-1.797e308, 5e-324, 1.797e308"}, {"y", "1e-310, -5e-324, -1e300"}},

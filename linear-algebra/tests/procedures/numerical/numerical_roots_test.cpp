@@ -49,6 +49,10 @@ TEST(PolynomialRoots, NewtonSecantAndBisection) {
       // which skips the conditioning test; the one root beside it is shown, rounded.
       {"newton_root", {{"coefficients", "1, -2, 1"}, {"x0", "0"}}, "root=1.0"},
       {"newton_root", {{"coefficients", "1, -1"}, {"x0", "1"}}, "root=1.0"},
+      // Starts at a root where p' is 0 too: the start is the answer, no step is taken.
+      {"newton_root", {{"coefficients", "1, -2, 1"}, {"x0", "1"}}, "root=1.0"},
+      {"newton_root", {{"coefficients", "1, -3, 3, -1"}, {"x0", "1"}}, "root=1.0"},
+      {"newton_root", {{"coefficients", "1, 0, 0"}, {"x0", "0"}}, "root=0.0"},
       {"secant_root", {{"coefficients", "1, 0, -2, -5"}, {"x0", "2"}, {"x1", "3"}}, "root=2.0945514815423265"},
       // The polishing alternates between the two doubles around the root.
       {"secant_root", {{"coefficients", "1, 0, -2"}, {"x0", "1"}, {"x1", "2"}}, "root=1.414213562373095"},
@@ -328,16 +332,28 @@ TEST(PolynomialRoots, Refusals) {
       {"bisection_root", {{"coefficients", "1, -3.200000001, 3.4000000022, -1.2000000012"}, {"a", "0.5"}, {"b", "1.5"}},
        "Root of a polynomial by bisection: the interval must contain exactly one root."},
       // Roots below the normal range, where a double keeps too few digits to give them
-      // (-1e-320, and about -4.9e-522).
+      // (-1e-320, about -4.9e-522, 5e-324, and about -6.7e-309 beside a largest double
+      // that none of the numbers typed is near): the root is what is too small.
       {"newton_root", {{"coefficients", "1, 1e-320"}, {"x0", "1"}},
-       "Root of a polynomial by Newton's method: the numbers are too small for double precision to compute with "
-       "(below about 2.2e-308)."},
+       "Root of a polynomial by Newton's method: the root lies below the normal range of double precision (about "
+       "2.2e-308), where a double no longer keeps all of its digits."},
       {"secant_root", {{"coefficients", "3.0155e-107, 1e253, 4.86e-269"}, {"x0", "6.5e-181"}, {"x1", "1e-180"}},
-       "Root of a polynomial by the secant method: the numbers are too small for double precision to compute with "
-       "(below about 2.2e-308)."},
+       "Root of a polynomial by the secant method: the root lies below the normal range of double precision (about "
+       "2.2e-308), where a double no longer keeps all of its digits."},
       {"bisection_root", {{"coefficients", "1, 1e-320"}, {"a", "-1"}, {"b", "1"}},
-       "Root of a polynomial by bisection: the numbers are too small for double precision to compute with (below "
-       "about 2.2e-308)."},
+       "Root of a polynomial by bisection: the root lies below the normal range of double precision (about "
+       "2.2e-308), where a double no longer keeps all of its digits."},
+      {"bisection_root", {{"coefficients", "1, -5e-324"}, {"a", "0"}, {"b", "1"}},
+       "Root of a polynomial by bisection: the root lies below the normal range of double precision (about "
+       "2.2e-308), where a double no longer keeps all of its digits."},
+      {"bisection_root", {{"coefficients", "-1, 1.5e308, 1"}, {"a", "-1e308"}, {"b", "1e-320"}},
+       "Root of a polynomial by bisection: the root lies below the normal range of double precision (about "
+       "2.2e-308), where a double no longer keeps all of its digits."},
+      // The iterates -0.5, -1, 1, -2 of x^2 + x + 1 from 0 and 1: p(1) = p(-2) = 3, while
+      // p(x0) = 1 and p(x1) = 3 differ.
+      {"secant_root", {{"coefficients", "1, 1, 1"}, {"x0", "0"}, {"x1", "1"}},
+       "Root of a polynomial by the secant method: p takes equal values at two successive iterates: the secant line "
+       "through them is horizontal."},
       // The secant through a point near 1e36 stalls at the start 3.2e-36, 1e-12 from the
       // root 2.2e-27 of 4.16e96 x^3 - 4.5941e16 but nowhere near it.
       {"secant_root", {{"coefficients", "4.16e96, 0, 0, -4.5941e16"}, {"x0", "8.942e35"}, {"x1", "3.206e-36"}},

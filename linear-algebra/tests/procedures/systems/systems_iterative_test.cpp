@@ -142,6 +142,14 @@ TEST(SystemsIterative, EquationsOfEverySizeAreSolved) {
       {"conjugate_gradient", subnormal, {0.125, 0.625}},
       {"jacobi_iteration", near_the_top, {1.7e308, 1}},
       {"conjugate_gradient", near_the_top, {1.7e308, 1}},
+      // Right sides whose numbers lie too far apart for one scaling to keep the smallest
+      // beside the largest (or its square, which conjugate gradients form): the runs on
+      // the residual of the given numbers take them part by part.
+      {"conjugate_gradient", {{"A", "[[1, 0], [0, 1]]"}, {"b", "1e300, 1e-300"}}, {1e300, 1e-300}},
+      {"jacobi_iteration", {{"A", "[[1, 0], [0, 1]]"}, {"b", "1e305, 1e-305"}}, {1e305, 1e-305}},
+      {"gauss_seidel", {{"A", "[[2, 0], [0, 4]]"}, {"b", "1e307, 4e-307"}}, {5e306, 1e-307}},
+      {"conjugate_gradient", {{"A", "[[1.0, 0, 0], [0, 1.0, 0], [0, 0, 1.0]]"}, {"b", "-6e-255, 8e-34, 3e258"}},
+       {-6e-255, 8e-34, 3e258}},
   };
   for (const Case& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
@@ -175,9 +183,6 @@ TEST(SystemsIterative, UnreachableAnswersAreRefusedWithTheirCause) {
       {"jacobi_iteration",
        {{"A", "[[7.2e+18, -6e+18, 0], [-5e-25, -2.24e-07, 8e-08], [-1e+24, 4e+24, -1.15e+25]]"}, {"b", "4.2e+19, 639.9999999552, -9.20000000052e+34"}},
        "Jacobi iteration for Ax = b: the iteration did not converge."},
-      // Conjugate gradients square the residual: components 1e600 apart cannot both count.
-      {"conjugate_gradient", {{"A", "[[1, 0], [0, 1]]"}, {"b", "1e300, 1e-300"}},
-       cg + "the numbers are too small for double precision to compute with (below about 2.2e-308)."},
   };
   for (const RefusedCase& c : cases) expect_refused(c);
 }
