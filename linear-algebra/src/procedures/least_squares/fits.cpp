@@ -165,7 +165,13 @@ ScriptResult least_squares_solution_body(ScriptValue A, ScriptValue b) {
   }
   const ScriptValue q = OV_TRY(sum_from(exact_zero(), squares));
   const ScriptValue rho = OV_TRY(compute_sqrt_through_float(q));
-  return result_dict({{"solution", OV_TRY(convert_to_float_nested(x))}, {"residual_norm", rho}});
+  NearestDoubles shown;
+  const ScriptValue solution = OV_TRY(shown.round_nested(x));
+  const double residual = rho.as_float();
+  return result_with_lines(
+      {{"solution", solution}, {"residual_norm", rho}},
+      {below_range_line({shown.shown("entries of the solution"),
+                         shown_one("the residual norm", residual, residual == 0.0 && ov::value_is_true(q))})});
 }
 
 ScriptResult check_least_squares_solution(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -397,7 +403,12 @@ ScriptResult least_squares_line_body(ScriptValue x, ScriptValue y) {
   const ScriptValue b = OV_TRY(ov::op_truediv(Sxy, Sxx));
   const ScriptValue a = OV_TRY(ov::op_sub(mean_y, OV_TRY(ov::op_mul(b, mean_x))));
   const ScriptValue r2 = OV_TRY(ov::op_truediv(OV_TRY(ov::op_mul(Sxy, Sxy)), OV_TRY(ov::op_mul(Sxx, Syy))));
-  return result_dict({{"slope", OV_TRY(to_float(b))}, {"intercept", OV_TRY(to_float(a))}, {"r_squared", OV_TRY(to_float(r2))}});
+  NearestDoubles slope, intercept, r_squared;
+  const ScriptValue shown_b = OV_TRY(slope.round(b)), shown_a = OV_TRY(intercept.round(a));
+  const ScriptValue shown_r2 = OV_TRY(r_squared.round(r2));
+  return result_with_lines({{"slope", shown_b}, {"intercept", shown_a}, {"r_squared", shown_r2}},
+                           {below_range_line({slope.shown_one("the slope"), intercept.shown_one("the intercept"),
+                                              r_squared.shown_one("R^2")})});
 }
 
 ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptValue& outputs) {

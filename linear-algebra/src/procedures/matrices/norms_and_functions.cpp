@@ -109,7 +109,12 @@ ScriptResult matrix_norms_body(ScriptValue A) {
   int exponent = 0;
   const DoubleMatrix F = OV_TRY(unit_sized_matrix(A, exponent));
   const double norm2 = std::ldexp(OV_TRY(largest_singular_value(F.rows < F.cols ? transpose(F) : F)), exponent);
-  return result_dict({{"frobenius", frobenius}, {"norm1", norm1}, {"norm_inf", norm_inf}, {"norm2", flt(norm2)}});
+  // A norm is at least the largest entry's magnitude, so none rounds a nonzero matrix to
+  // 0; of subnormal entries it is subnormal.
+  const double f = frobenius.as_float(), one = norm1.as_float(), inf = norm_inf.as_float();
+  return result_with_lines({{"frobenius", frobenius}, {"norm1", norm1}, {"norm_inf", norm_inf}, {"norm2", flt(norm2)}},
+                           {below_range_line({shown_one("the Frobenius norm", f), shown_one("the 1-norm", one),
+                                              shown_one("the infinity-norm", inf), shown_one("the 2-norm", norm2)})});
 }
 
 ScriptValue matrix_norms_build_result_closure(ScriptValue reported) {

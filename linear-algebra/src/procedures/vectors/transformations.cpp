@@ -39,6 +39,7 @@ ScriptResult matrix_vector_product_body(ScriptValue A, ScriptValue x) {
   const ValueVec& X = *OV_TRY(items(exact_x));
   ValueVec image;
   image.reserve(rows.size());
+  NearestDoubles shown;
   for (const ScriptValue& row : rows) {
     const ValueVec& entries = *OV_TRY(items(row));
     ScriptValue total = exact_zero();
@@ -46,9 +47,10 @@ ScriptResult matrix_vector_product_body(ScriptValue A, ScriptValue x) {
       const ScriptValue product = OV_TRY(ov::op_mul(OV_TRY(to_exact_number(entries[j], "input")), X[j]));
       total = OV_TRY(ov::op_add(total, product));
     }
-    image.push_back(OV_TRY(to_float(total)));
+    image.push_back(OV_TRY(shown.round(total)));
   }
-  return result_dict({{"image", ov::value_new_list(std::move(image))}});
+  return result_with_lines({{"image", ov::value_new_list(std::move(image))}},
+                           {below_range_line({shown.shown("entries of the image")})});
 }
 
 ov::NativeOutcome matrix_vector_product_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
