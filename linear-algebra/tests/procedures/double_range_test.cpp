@@ -205,6 +205,8 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
        "some leading minors lie" + range + each},
       {{"vector_addition", {{"u", "1e-310, 1"}, {"v", "1e-310, 1"}}, "sum=[2e-310,2.0]"},
        "some entries of the sum lie" + range + each},
+      {{"polynomial_evaluation", {{"coefficients", "1e-200, 0"}, {"x", "1e-200"}}, "value=0.0; derivative=1e-200"},
+       "p(x)" + zero},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);

@@ -52,7 +52,10 @@ ScriptResult linear_interpolation_body(ScriptValue x, ScriptValue y, ScriptValue
   OV_TRY(charge_steps(5));
   // The width is never zero: the x values are strictly increasing.
   const Rational value = tab.ys[k] + (tab.ys[k + 1] - tab.ys[k]) * (t - tab.xs[k]) / (tab.xs[k + 1] - tab.xs[k]);
-  return result_dict({{"value", float_value(value)}});
+  steps::NearestDoubles shown;
+  const double v = shown.round(value);
+  return steps::result_with_lines({{"value", ScriptValue::from_float(v)}},
+                                  {steps::below_range_line({shown.shown_one("the interpolated value")})});
 }
 
 ov::NativeOutcome linear_interpolation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
