@@ -227,7 +227,8 @@ constexpr std::int64_t kMaxDegree = 8;
 // the order of the rows, small powers first, where the minors grow least. Charged as
 // the products and sums of V^T V, then of V^T y, would be, and as the elimination is.
 ScriptResultOf<std::vector<double>> fit_polynomial(const std::vector<ov::Rational>& x,
-                                                   const std::vector<ov::Rational>& y, std::size_t d) {
+                                                   const std::vector<ov::Rational>& y, std::size_t d,
+                                                   NearestDoubles& shown) {
   const std::size_t points = x.size();
   OV_TRY(charge_steps(2 * points * (d + 1) * (d + 2)));
   const ScaledIntegers X = scale_to_integers(x);
@@ -265,6 +266,8 @@ ScriptResultOf<std::vector<double>> fit_polynomial(const std::vector<ov::Rationa
   for (const ov::Rational& v : y) y_largest = std::max(y_largest, std::fabs(ov::rational_to_float(v)));
   std::optional<std::vector<double>> c = round_power_coefficients(z.nums, z.den, X.den, x_largest, y_largest);
   if (!c) return refuse("the coefficients of the fitted polynomial lie beyond the range of double-precision numbers");
+  // c_k is 0 exactly where its numerator is.
+  for (std::size_t k = 0; k < c->size(); ++k) shown.note((*c)[k], sgn(z.nums[k]) != 0);
   return std::move(*c);
 }
 
@@ -305,9 +308,10 @@ ScriptResult least_squares_polynomial_body(ScriptValue x, ScriptValue y, ScriptV
     return refuse("a degree-" + std::to_string(d) + " fit needs at least " + std::to_string(d + 1) +
                   " distinct x values");
   }
+  NearestDoubles shown;
   const std::vector<double> c =
-      OV_TRY(fit_polynomial(rationals_of(X), rationals_of(OV_TRY(to_exact_vector(y))), static_cast<std::size_t>(d)));
-  return result_dict({{"coefficients", ov::value_new_float_list(c)}});
+      OV_TRY(fit_polynomial(rationals_of(X), rationals_of(OV_TRY(to_exact_vector(y))), static_cast<std::size_t>(d), shown));
+  return result_with_lines({{"coefficients", ov::value_new_float_list(c)}}, {below_range_line({shown.shown("coefficients")})});
 }
 
 ScriptResult check_least_squares_polynomial(const ScriptValue& inputs, const ScriptValue& outputs) {
