@@ -1,8 +1,6 @@
 #include "ov/below_range.hpp"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <vector>
 
 namespace ov {
@@ -20,8 +18,6 @@ std::string joined(const std::vector<std::string_view>& names) {
 }
 
 }  // namespace
-
-bool shown_below_range(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
 
 std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> shown) {
   // "entries of L" and "entries of U" are said together as "entries of L and U".

@@ -391,8 +391,9 @@ constexpr std::string_view kRootNotDefinite =
 // large entries, they are not, though the root is, and a line says so.
 ScriptResult nearest_root_answer(const DoubleMatrix& S) {
   const ScriptValue root = double_matrix_value(S);
-  if (OV_TRY(shown_positive_definite(S))) return result_dict({{"sqrt", root}});
-  return result_dict({{"sqrt", root}, {kNotesKey, notes_value({kRootNotDefinite})}});
+  const std::optional<std::string> below_range = below_range_line({{"entries of the root", S.entries}});
+  if (OV_TRY(shown_positive_definite(S))) return result_with_lines({{"sqrt", root}}, {below_range});
+  return result_with_lines({{"sqrt", root}}, {below_range, std::string(kRootNotDefinite)});
 }
 
 // The root computed again in MPFR (recomputed_root), each entry rounded once: for an A

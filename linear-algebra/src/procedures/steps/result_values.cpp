@@ -47,7 +47,9 @@ ScriptValue float_list(const std::vector<ov::Rational>& rs) {
 ScriptValue float_list(std::span<const double> xs) { return ov::value_new_float_list(xs); }
 
 void NearestDoubles::note(double shown, bool nonzero) {
-  values_.push_back(shown);
+  // Of the doubles, the line needs only those below the normal range: kept alone, they
+  // cost an output of ordinary numbers nothing.
+  if (shown_below_range(shown)) values_.push_back(shown);
   rounded_to_zero_ = rounded_to_zero_ || (shown == 0.0 && nonzero);
 }
 

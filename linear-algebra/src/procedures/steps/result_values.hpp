@@ -53,9 +53,10 @@ inline ShownNumbers shown_one(std::string_view phrase, const double& x, bool rou
 }
 
 // The numbers of one output as an exact path shows them: each exact value rounded once to
-// its nearest double, in order, noting those doubles and whether a nonzero value among
-// them rounded to 0, which its double alone cannot tell; what the line on numbers below
-// the double range says of the output (ov::below_range_line) is read from them.
+// its nearest double, noting the doubles among them below the normal range and whether a
+// nonzero value rounded to 0, which its double alone cannot tell; what the line on
+// numbers below the double range says of the output (ov::below_range_line) is read from
+// them.
 class NearestDoubles {
  public:
   // The double nearest r.

@@ -7,6 +7,8 @@
 // Implemented in src/engine/below_range.cpp.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -29,7 +31,7 @@ struct ShownNumbers {
 
 // Whether x, shown, lies below the normal range of doubles: nonzero and of magnitude below
 // 2^-1022 (2.2250738585072014e-308). An exact 0 does not; 2^-1022 itself does not.
-bool shown_below_range(double x);
+inline bool shown_below_range(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
 
 // The line, where and only where a number shown lies below the normal range
 // (shown_below_range, or a 0 that rounds a nonzero exact value), naming the outputs that
