@@ -4,15 +4,11 @@
 #include "la/result_builder.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
-#include "ov/compare.hpp"
 
 namespace la::steps {
 
 ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs) {
-  std::vector<ov::ValuePair> pairs;
-  pairs.reserve(outputs.size());
-  for (const auto& [symbol, value] : outputs) pairs.emplace_back(ov::value_new_str(symbol), value);
-  return ov::value_new_dict(std::move(pairs));
+  return result_with_lines(outputs, {});
 }
 
 ScriptValue notes_value(std::initializer_list<std::string_view> lines) {
@@ -33,15 +29,6 @@ ScriptValue result_with_lines(std::initializer_list<std::pair<std::string_view, 
   }
   if (!notes.empty()) pairs.emplace_back(ov::value_new_str(kNotesKey), ov::value_new_list(std::move(notes)));
   return ov::value_new_dict(std::move(pairs));
-}
-
-ScriptValue float_value(const ov::Rational& r) { return ScriptValue::from_float(ov::rational_to_float(r)); }
-
-ScriptValue float_list(const std::vector<ov::Rational>& rs) {
-  std::vector<double> xs;
-  xs.reserve(rs.size());
-  for (const ov::Rational& r : rs) xs.push_back(ov::rational_to_float(r));
-  return ov::value_new_float_list(xs);
 }
 
 ScriptValue float_list(std::span<const double> xs) { return ov::value_new_float_list(xs); }

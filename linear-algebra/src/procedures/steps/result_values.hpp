@@ -38,10 +38,6 @@ ScriptValue notes_value(std::initializer_list<std::string_view> lines);
 ScriptValue result_with_lines(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs,
                               std::initializer_list<std::optional<std::string>> lines);
 
-// The double nearest to r, as a Float value.
-ScriptValue float_value(const ov::Rational& r);
-// A new List of the doubles nearest to each value, in order.
-ScriptValue float_list(const std::vector<ov::Rational>& rs);
 // A new List of Floats.
 ScriptValue float_list(std::span<const double> xs);
 
@@ -61,7 +57,7 @@ class NearestDoubles {
  public:
   // The double nearest r.
   double round(const ov::Rational& r);
-  // float(x) of an exact number (an Int or a Fraction), charged as the runtime's float().
+  // float(x) of an exact number (an Int or a Fraction), as the runtime's float() rounds it.
   ScriptResult round(const ScriptValue& exact);
   // Nested Lists of exact numbers as Lists of the same shape of their nearest doubles.
   ScriptResult round_nested(const ScriptValue& exact);
