@@ -207,6 +207,12 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
        "some entries of the sum lie" + range + each},
       {{"polynomial_evaluation", {{"coefficients", "1e-200, 0"}, {"x", "1e-200"}}, "value=0.0; derivative=1e-200"},
        "p(x)" + zero},
+      // Ten points: the value is settled in enclosures, none of which holds 0.
+      {{"lagrange_interpolation",
+        {{"x", "0, 1, 2, 3, 4, 5, 6, 7, 8, 9"}, {"y", "0, 1e-300, 2e-300, 3e-300, 4e-300, 5e-300, 6e-300, 7e-300, 8e-300, 9e-300"},
+         {"at", "1e-100"}},
+        "value=0.0"},
+       "the interpolated value" + zero},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);
