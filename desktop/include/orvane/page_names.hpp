@@ -52,11 +52,15 @@ struct FormLabel {
 // A result's explanation before it is written: its templates, best first, and the values
 // of the computation they take; with `as_read`, a computation of numbers not all read as
 // typed, whose explanation is said of the numbers as read and passes over a template that
-// speaks of exactness, for it would say so of the typed values it quotes.
+// speaks of exactness, for it would say so of the typed values it quotes; and the
+// answer's line on the numbers it shows below the double range, where it has one, said
+// last, so that no conclusion the template draws from a 0 it shows ("a determinant of zero
+// means the matrix is singular") stands for a value that is not zero.
 struct ExplanationDraft {
   std::vector<std::string> templates;
   ov::JsonValue values;
   bool as_read = false;
+  std::string below_range = {};
 };
 
 // Every text a capability's page shows, each part where the page has it at the time: the

@@ -12,6 +12,7 @@
 
 #include "ov/ascii.hpp"
 #include "ov/answer.hpp"
+#include "ov/below_range.hpp"
 #include "ov/coerce.hpp"
 #include "ov/convert.hpp"
 #include "ov/engine.hpp"
@@ -336,11 +337,15 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
   result.method = method_text(answer);
   if (result.read_rounded && speaks_of_exactness(result.method)) result.method = said_of_numbers_as_read(result.method);
   const bool read_rounded = result.read_rounded;
+  std::string below_range;
+  for (const std::string& line : result.assumptions) {
+    if (ov::is_below_range_line(line)) below_range = line;
+  }
   texts.result = std::move(result);
   // The standard template first, then the short one; a template with a placeholder the
   // computation cannot fill is passed over rather than shown half filled.
   if (templates != nullptr) {
-    ExplanationDraft draft{{}, explanation_data(request, std::move(values)), read_rounded};
+    ExplanationDraft draft{{}, explanation_data(request, std::move(values)), read_rounded, std::move(below_range)};
     for (const std::optional<std::string>* t : {&templates->standard, &templates->short_template})
       if (*t) draft.templates.push_back(**t);
     texts.explanation = std::move(draft);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ov/ascii.hpp"
 #include "ov/explain.hpp"
 
 namespace orvane {
@@ -102,11 +103,20 @@ void name_result(ComputeResult& result, const ov::SymbolNames& names) {
   for (std::string& assumption : result.assumptions) assumption = names.text(assumption);
 }
 
+// The line as a closing sentence: "Some entries of L lie below ... rounds to zero."
+std::string closing_sentence(std::string line) {
+  if (!line.empty()) line[0] = ov::detail::ascii_upper(line[0]);
+  return line + '.';
+}
+
 std::optional<std::string> written_explanation(const ExplanationDraft& draft, const ov::SymbolNames& names) {
   for (const std::string& text : draft.templates) {
     if (text.empty() || (draft.as_read && speaks_of_exactness(text))) continue;
-    if (auto filled = ov::fill_explanation(names.text(text), draft.values))
-      return draft.as_read ? said_of_numbers_as_read(*filled) : std::move(*filled);
+    auto filled = ov::fill_explanation(names.text(text), draft.values);
+    if (!filled) continue;
+    std::string written = draft.as_read ? said_of_numbers_as_read(*filled) : std::move(*filled);
+    if (!draft.below_range.empty()) written += ' ' + closing_sentence(names.text(draft.below_range));
+    return written;
   }
   return std::nullopt;
 }

@@ -248,6 +248,30 @@ TEST(ComputeResult, ANumberNotReadAsTypedIsSaidByTheQuestionsNames) {
       << r.message;
 }
 
+// A number shown below the double range is said to lie there, among the assumptions and
+// last in the explanation, so that a determinant of 1e-400 shown as 0 is never left to be
+// read as singular; an ordinary determinant's explanation says nothing of it.
+TEST(ComputeResult, ANumberBelowTheDoubleRangeIsSaidInTheExplanationToo) {
+  const std::string line =
+      "the determinant is not zero: it lies below the double range (about 2.2e-308) and is shown as its nearest "
+      "double, 0";
+  CapabilityPageData request = page("determinant");
+  request.inputs[0].value = "[[1e-200, 0], [0, 1e-200]]";
+  ComputeResult r = orvane::compute_result(la::linear_algebra_registration(), request);
+  ASSERT_TRUE(r.solved) << r.message;
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.lines[0].full_text, "0.0");
+  EXPECT_EQ(r.assumptions, (std::vector<std::string>{"A is square", "at most 10 x 10", line}));
+  ASSERT_TRUE(r.explanation);
+  EXPECT_TRUE(r.explanation->ends_with(" The determinant is not zero: it lies below the double range (about "
+                                       "2.2e-308) and is shown as its nearest double, 0."))
+      << *r.explanation;
+
+  ComputeResult worked = orvane::compute_result(la::linear_algebra_registration(), page("determinant"));
+  ASSERT_TRUE(worked.explanation);
+  EXPECT_EQ(worked.explanation->find("double range"), std::string::npos) << *worked.explanation;
+}
+
 // ---- A formula capability, through a fixture model ----------------------------------------
 
 using orvane::testing::fixture_model;

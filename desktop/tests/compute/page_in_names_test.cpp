@@ -38,6 +38,20 @@ TEST(PageInNames, TheExplanationsTemplateTakesTheNamesBeforeItsValues) {
   EXPECT_EQ(orvane::page_in_names(std::move(plain), ov::SymbolNames()).result->explanation, "u = v");
 }
 
+// The answer's line on numbers below the double range closes the explanation as a
+// sentence, in the page's names as the template is.
+TEST(PageInNames, TheLineOnNumbersBelowTheRangeClosesTheExplanation) {
+  PageTexts texts;
+  texts.result.emplace();
+  texts.explanation = orvane::ExplanationDraft{
+      {"u = {in:u}."}, json(R"({"inputs": {"u": {"value": "[0, 1]", "unit": ""}}})"), false,
+      "some entries of u lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 where it "
+      "rounds to zero"};
+  EXPECT_EQ(orvane::page_in_names(std::move(texts), kSwapped).result->explanation,
+            "v = [0, 1]. Some entries of v lie below the double range (about 2.2e-308): each is shown as its nearest "
+            "double, 0 where it rounds to zero.");
+}
+
 TEST(PageInNames, TheHeaderTheLabelsAndTheFiguresAreRenamedOnce) {
   PageTexts texts;
   texts.header.emplace();

@@ -49,8 +49,10 @@ ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Numb
 // (p_(-1) = 1), so A's is sign(b_ij) sqrt(b_ij^2 / (p_j p_(j-1) den)), one square root of
 // an exact quotient rounded once (sqrt_of_quotient). Nothing where a leading minor is not
 // positive, A not being positive definite. The elimination charges 3 steps for each
-// entry it updates and 2 for each entry of L.
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const ScaledMatrix& A);
+// entry it updates and 2 for each entry of L. `rounded_to_zero`, where given, is set where
+// a nonzero entry's nearest double is 0 (it lies below the double range).
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const ScaledMatrix& A,
+                                                                        bool* rounded_to_zero = nullptr);
 
 // Whether the exact symmetric A (its integers over its denominator) is positive definite:
 // every leading minor positive, by the same elimination, which stops at the first that

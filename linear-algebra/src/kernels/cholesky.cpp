@@ -128,7 +128,7 @@ ov::ScriptResultOf<bool> exactly_positive_definite(const ScaledMatrix& A) {
   return leading_minors_positive(A, &pivot_step, [](std::size_t, const auto&, const auto&) {});
 }
 
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const ScaledMatrix& A) {
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const ScaledMatrix& A, bool* rounded_to_zero) {
   using ov::ExactInt;
   const std::size_t n = A.rows;
   DoubleMatrix L(n, n);
@@ -145,6 +145,7 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const Sc
       mpz_mul(square.get_mpz_t(), b.get_mpz_t(), b.get_mpz_t());
       const double l = sqrt_of_quotient(square, quotient_den);
       L(i, k) = sgn(b) < 0 ? -l : l;
+      if (rounded_to_zero && l == 0.0) *rounded_to_zero = true;
     }
   };
   if (!OV_TRY(leading_minors_positive(A, &factor_column_steps, factor_column))) return std::optional<DoubleMatrix>();

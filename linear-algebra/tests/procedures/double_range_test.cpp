@@ -165,6 +165,66 @@ TEST(DoubleRange, WideExponentsAreAnswered) {
   for (const SolvedCase& c : cases) expect_solved(c);
 }
 
+// A number shown below the normal range, a subnormal or a 0 that stands for a nonzero
+// exact value, is said to lie there in one line, whatever the capability; an exact 0 and
+// 2^-1022 are not. A determinant of 1e-400 is invertible, not singular: the line says it
+// is not zero.
+TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
+  const std::string range = " below the double range (about 2.2e-308)";
+  const std::string each = ": each is shown as its nearest double, 0 where it rounds to zero";
+  const std::string zero = " is not zero: it lies" + range + " and is shown as its nearest double, 0";
+  const struct {
+    SolvedCase solved;
+    std::string line;  // empty for none
+  } cases[] = {
+      {{"determinant", {{"A", "[[1e-200, 0], [0, 1e-200]]"}}, "det=0.0"}, "the determinant" + zero},
+      {{"determinant_3x3", {{"A", "[[1e-160, 0, 0], [0, 1e-160, 0], [0, 0, 1]]"}}, "det=1e-320"},
+       "the determinant lies" + range + ": it is shown as its nearest double"},
+      {{"determinant", {{"A", "[[1, 2], [2, 4]]"}}, "det=0.0"}, ""},
+      {{"determinant_2x2", {{"A", "[[2.2250738585072014e-308, 0], [0, 1]]"}}, "det=2.2250738585072014e-308"}, ""},
+      {{"solve_2x2_system", {{"A", "[[1e-200, 0], [0, 1e-200]]"}, {"b", "1e-200, 1e-200"}}, "solution=[1.0,1.0]; det=0.0"},
+       "the determinant" + zero},
+      {{"dot_product", {{"u", "1e-200, 1e-200"}, {"v", "1e-200, -2e-200"}}, "dot=0.0"}, "the dot product" + zero},
+      {{"minor_cofactor", {{"A", "[[1e-200, 0, 0], [0, 1e-200, 0], [0, 0, 1]]"}, {"i", "3"}, {"j", "3"}},
+        "minor=0.0; cofactor=0.0"},
+       "the minor and the cofactor are not zero: they lie" + range + " and are shown as their nearest doubles, 0"},
+      {{"vector_norm", {{"v", "1e-320"}}, "norm=1e-320; norm1=1e-320; norm_inf=1e-320"},
+       "the length, the 1-norm and the max-norm lie" + range + each},
+      {{"cross_product", {{"u", "1e-200, 0, 0"}, {"v", "0, 1e-200, 0"}}, "cross=[0.0,0.0,0.0]"},
+       "some entries of the cross product lie" + range + each},
+      {{"matrix_multiplication", {{"A", "[[1e-200, 1]]"}, {"B", "[[1e-200], [0]]"}}, "product=[[0.0]]"},
+       "some entries of the product lie" + range + each},
+      {{"matrix_inverse", {{"A", "[[1e308, 0], [0, 1]]"}}, "inverse=[[1e-308,0.0],[0.0,1.0]]"},
+       "some entries of the inverse lie" + range + each},
+      {{"solve_linear_system", {{"A", "[[1e200, 0], [0, 1]]"}, {"b", "1e-200, 1"}}, "solution=[0.0,1.0]"},
+       "some entries of the solution lie" + range + each},
+      // l_21 = 1e-450.
+      {{"cholesky", {{"A", "[[1e300, 1e-300], [1e-300, 1]]"}}, "L=[[1e+150,0.0],[0.0,1.0]]"},
+       "some entries of L lie" + range + each},
+      {{"positive_definiteness", {{"A", "[[1e-200, 0], [0, 1e-200]]"}}, "positive_definite=true; leading_minors=[1e-200,0.0]"},
+       "some leading minors lie" + range + each},
+      {{"vector_addition", {{"u", "1e-310, 1"}, {"v", "1e-310, 1"}}, "sum=[2e-310,2.0]"},
+       "some entries of the sum lie" + range + each},
+      {{"polynomial_evaluation", {{"coefficients", "1e-200, 0"}, {"x", "1e-200"}}, "value=0.0; derivative=1e-200"},
+       "p(x)" + zero},
+      // Ten points: the value is settled in enclosures, none of which holds 0.
+      {{"lagrange_interpolation",
+        {{"x", "0, 1, 2, 3, 4, 5, 6, 7, 8, 9"}, {"y", "0, 1e-300, 2e-300, 3e-300, 4e-300, 5e-300, 6e-300, 7e-300, 8e-300, 9e-300"},
+         {"at", "1e-100"}},
+        "value=0.0"},
+       "the interpolated value" + zero},
+  };
+  for (const auto& c : cases) {
+    expect_solved(c.solved);
+    const ov::Answer a = solve_text(c.solved.key, c.solved.inputs);
+    std::vector<std::string> said;
+    for (const std::string& line : a.assumptions) {
+      if (line.find(range) != std::string::npos) said.push_back(line);
+    }
+    EXPECT_EQ(said, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line}) << c.solved.key;
+  }
+}
+
 // Results that double precision cannot hold, each refused with its cause: coefficients
 // that underflow while their terms do not cannot stand for their polynomial, and say
 // they lie below the range, not beyond it.

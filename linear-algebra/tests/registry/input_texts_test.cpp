@@ -5,6 +5,7 @@
 // and every documented input keep their reading; a number not read as typed is said.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -312,10 +313,15 @@ TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
       EXPECT_EQ(typed.assumptions, declared) << c.key;
       continue;
     }
-    ASSERT_EQ(typed.assumptions.size(), declared.size() + 1) << c.key;
-    EXPECT_EQ(typed.assumptions.back(), c.line);
+    // The answer of the numbers as read says what the typed one says but the line: the
+    // declared assumptions, and a word on the values it shows where one needs it (a norm of
+    // 1.2347e-320 lies below the double range).
     const ov::Answer read = test::solve_text(c.key, c.as_read);
-    EXPECT_EQ(read.assumptions, declared) << c.key;
+    ASSERT_GE(read.assumptions.size(), declared.size()) << c.key;
+    EXPECT_TRUE(std::equal(declared.begin(), declared.end(), read.assumptions.begin())) << c.key;
+    std::vector<std::string> said = read.assumptions;
+    said.push_back(c.line);
+    EXPECT_EQ(typed.assumptions, said) << c.key;
     EXPECT_EQ(test::answer_outputs(typed), test::answer_outputs(read)) << c.key;
   }
 

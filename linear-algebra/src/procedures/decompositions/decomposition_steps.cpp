@@ -93,51 +93,6 @@ bool near_or_below_normal_range(const WideDouble& x) {
   return smaller_magnitude(x, WideDouble(DBL_MIN) * WideDouble(1.0 + 0x1p-40));
 }
 
-bool shown_below_range(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
-
-std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> shown) {
-  // "entries of L" and "entries of U" are said together as "entries of L and U".
-  constexpr std::string_view kEntriesOf = "entries of ";
-  std::vector<std::string_view> entries_of, others;
-  for (const ShownNumbers& s : shown) {
-    const bool below = s.rounded_to_zero || std::any_of(s.values.begin(), s.values.end(), shown_below_range);
-    if (!below) continue;
-    if (s.phrase.starts_with(kEntriesOf)) {
-      entries_of.push_back(s.phrase.substr(kEntriesOf.size()));
-    } else {
-      others.push_back(s.phrase);
-    }
-  }
-  if (entries_of.empty() && others.empty()) return std::nullopt;
-  auto joined = [](const std::vector<std::string_view>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-      text += names[i];
-    }
-    return text;
-  };
-  std::vector<std::string_view> phrases(others);
-  const std::string entries = std::string(kEntriesOf) + joined(entries_of);
-  if (!entries_of.empty()) phrases.insert(phrases.begin(), entries);
-  return "some " + joined(phrases) +
-         " lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 where it rounds to "
-         "zero";
-}
-
-ScriptValue result_with_lines(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs,
-                              std::initializer_list<std::optional<std::string>> lines) {
-  std::vector<ov::ValuePair> pairs;
-  pairs.reserve(outputs.size() + 1);
-  for (const auto& [symbol, value] : outputs) pairs.emplace_back(ov::value_new_str(symbol), value);
-  ValueVec notes;
-  for (const std::optional<std::string>& line : lines) {
-    if (line) notes.push_back(ov::value_new_str(*line));
-  }
-  if (!notes.empty()) pairs.emplace_back(ov::value_new_str(kNotesKey), ov::value_new_list(std::move(notes)));
-  return ov::value_new_dict(std::move(pairs));
-}
-
 namespace {
 
 // Entry (i, j) is row i of X against row j of Yt: the product X Y with Y given by

@@ -85,32 +85,13 @@ using steps::cancellation_loses_digits;
 // side of 2^-1022.
 bool near_or_below_normal_range(const WideDouble& x);
 
-// One output's numbers as the answer shows them, for the line on numbers below the double
-// range: `phrase` names them ("entries of U", "singular values"); `rounded_to_zero` says
-// that some 0 among them is a nonzero exact value rounded to its nearest double, which
-// only the caller can know.
-struct ShownNumbers {
-  std::string_view phrase;
-  std::span<const double> values;
-  bool rounded_to_zero = false;
-};
-
-// Whether x, shown, lies below the normal range of doubles: nonzero and of magnitude
-// below 2^-1022 (2.2250738585072014e-308). An exact 0 does not; 2^-1022 itself does not.
-bool shown_below_range(double x);
-
-// The one rule for every decomposition: the answer adds the line "some <phrases> lie below
-// the double range (about 2.2e-308): each is shown as its nearest double, 0 where it
-// rounds to zero" where, and only where, a number it shows lies below the normal range
-// (shown_below_range, or a 0 that rounds a nonzero exact value), naming the outputs that
-// hold one. The caller shows each such number as the double nearest its exact value; where
-// it cannot, it finds those doubles first. Nothing where no number shown lies there.
-std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> shown);
-
-// The result Dict of `outputs` in order, with `lines` (those present) as its notes where
-// there are any.
-ScriptValue result_with_lines(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs,
-                              std::initializer_list<std::optional<std::string>> lines);
+// The line on numbers shown below the double range, one rule for every capability
+// (ov::below_range_line): each decomposition shows such a number as the double nearest its
+// exact value, finding those doubles first where its factorization cannot.
+using steps::below_range_line;
+using steps::result_with_lines;
+using steps::shown_below_range;
+using steps::ShownNumbers;
 
 // ---- Data that no single power of two brings into range ------------------------------
 //

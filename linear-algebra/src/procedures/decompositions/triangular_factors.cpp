@@ -348,19 +348,24 @@ namespace {
 
 // The factor of A's decimals, each entry its nearest double (nearest_cholesky_factor),
 // which also decides positive definiteness: its leading minors are those of A's integers.
-// Nothing where A is not positive definite. The body and then its check ask for the
-// factor of one A: the last is kept on the thread under A's doubles (none where A has
-// an entry beyond the double range) where those name its entries, so that the check
-// reads no decimal again.
-ov::ScriptResultOf<std::optional<DoubleMatrix>> exact_factor_of(const ScriptValue& A, const DoubleMatrix* doubles) {
-  thread_local KeptOnThread<DoubleMatrix, std::optional<DoubleMatrix>> kept;
+// Nothing where A is not positive definite. `rounded_to_zero` where a nonzero entry of it
+// is shown as 0. The body and then its check ask for the factor of one A: the last is
+// kept on the thread under A's doubles (none where A has an entry beyond the double
+// range) where those name its entries, so that the check reads no decimal again.
+struct ExactFactor {
+  std::optional<DoubleMatrix> L;
+  bool rounded_to_zero = false;
+};
+ov::ScriptResultOf<ExactFactor> exact_factor_of(const ScriptValue& A, const DoubleMatrix* doubles) {
+  thread_local KeptOnThread<DoubleMatrix, ExactFactor> kept;
   const bool keyed = doubles && steps::doubles_name_entries(A);
   if (keyed) {
-    if (const std::optional<DoubleMatrix>* L = kept.find(*doubles)) return *L;
+    if (const ExactFactor* factor = kept.find(*doubles)) return *factor;
   }
-  std::optional<DoubleMatrix> L = OV_TRY(nearest_cholesky_factor(OV_TRY(scale_decimal_rows(A, shape_of(A).first))));
-  if (keyed) kept.keep(*doubles, L);
-  return L;
+  ExactFactor factor;
+  factor.L = OV_TRY(nearest_cholesky_factor(OV_TRY(scale_decimal_rows(A, shape_of(A).first)), &factor.rounded_to_zero));
+  if (keyed) kept.keep(*doubles, factor);
+  return factor;
 }
 
 }  // namespace
@@ -373,14 +378,16 @@ ScriptResult cholesky_body(ScriptValue A) {
   A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
   // An integer beyond the double range is refused once A is known positive definite.
   const ov::ScriptResultOf<DoubleMatrix> doubles = input_doubles(A);
-  const std::optional<DoubleMatrix> L = OV_TRY(exact_factor_of(A, doubles.ok() ? &doubles.value() : nullptr));
+  const ExactFactor factor = OV_TRY(exact_factor_of(A, doubles.ok() ? &doubles.value() : nullptr));
+  const std::optional<DoubleMatrix>& L = factor.L;
   if (!L) return refuse("A is not positive definite (a leading principal minor is not positive)");
   if (!doubles.ok()) return doubles.error();
   for (std::size_t j = 0; j < L->rows; ++j) {
     // A diagonal entry below the double range rounds to 0, which no factor may have.
     if ((*L)(j, j) == 0.0) return ScriptError::value(std::string(kNumbersTooSmall));
   }
-  return result_dict({{"L", double_matrix_value(*L)}});
+  return result_with_lines({{"L", double_matrix_value(*L)}},
+                           {below_range_line({{"entries of L", L->entries, factor.rounded_to_zero}})});
 }
 
 // Form first (L lower triangular with a positive diagonal, with no tolerance), then the
@@ -402,7 +409,7 @@ ScriptResult check_cholesky(const ScriptValue& inputs, const ScriptValue& output
   const DoubleMatrix A = OV_TRY(read_double_matrix(A_value));
   if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
   const double backward = OV_TRY(symmetric_product_error(L, A));
-  const std::optional<DoubleMatrix> exact = OV_TRY(exact_factor_of(A_value, &A));
+  const std::optional<DoubleMatrix> exact = OV_TRY(exact_factor_of(A_value, &A)).L;
   if (!exact) return read_failure_residual();
   double forward = 0.0;
   for (std::size_t k = 0; k < L.entries.size(); ++k) {

@@ -37,16 +37,18 @@ ScriptResult adjugate_body(ScriptValue A) {
   ValueVec rows;
   rows.reserve(static_cast<std::size_t>(n));
   std::vector<double> row(static_cast<std::size_t>(n));
+  NearestDoubles shown;
   for (std::int64_t i = 0; i < n; ++i) {
     for (std::int64_t j = 0; j < n; ++j) {
       const ScriptValue sign = integer((i + j) % 2 == 0 ? 1 : -1);
       // Rows and columns exchanged: the minor deletes row j and column i of A.
       const ScriptValue minor = OV_TRY(compute_exact_minor(M, j, i));
-      row[static_cast<std::size_t>(j)] = OV_TRY(to_float(OV_TRY(ov::op_mul(sign, minor)))).as_float();
+      row[static_cast<std::size_t>(j)] = OV_TRY(shown.round(OV_TRY(ov::op_mul(sign, minor)))).as_float();
     }
     rows.push_back(ov::value_new_float_list(row));
   }
-  return result_dict({{"adjugate", ov::value_new_list(std::move(rows))}});
+  return result_with_lines({{"adjugate", ov::value_new_list(std::move(rows))}},
+                           {below_range_line({shown.shown("entries of the adjugate")})});
 }
 
 ov::NativeOutcome adjugate_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

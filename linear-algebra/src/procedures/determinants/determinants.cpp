@@ -3,7 +3,8 @@
 //
 // Every input number is taken as the Fraction of its shortest decimal text (0.1 is one
 // tenth), every product and sum is exact, and the determinant is rounded to a double
-// once, as the last step. The one check recomputes the exact determinant by
+// once, as the last step; a determinant that rounds below the normal range, 1e-400 to 0,
+// is said to lie there, never left to be read as singular. The one check recomputes the exact determinant by
 // elimination, so for the closed formulas it follows another path than the body.
 #include <optional>
 
@@ -47,7 +48,11 @@ ScriptResult diagonal_product(const ScriptValue& M, std::initializer_list<std::p
   return product;
 }
 
-ScriptResult det_dict(const ScriptValue& det) { return result_dict({{"det", OV_TRY(to_float(det))}}); }
+ScriptResult det_dict(const ScriptValue& det) {
+  NearestDoubles shown;
+  const ScriptValue d = OV_TRY(shown.round(det));
+  return result_with_lines({{"det", d}}, {below_range_line({shown.shown_one("the determinant")})});
+}
 
 }  // namespace
 

@@ -60,15 +60,17 @@ ScriptResult kronecker_product_body(ScriptValue A, ScriptValue B) {
   rows.reserve(m * p);
   std::vector<double> row(n * q);
   ov::Rational product;
+  NearestDoubles shown;
   for (std::size_t i = 0; i < m * p; ++i) {
     OV_TRY(charge_steps(n * q));  // one exact * per entry of the row
     for (std::size_t j = 0; j < n * q; ++j) {
       mpq_mul(product.get_mpq_t(), a.at(i / p, j / q).get_mpq_t(), b.at(i % p, j % q).get_mpq_t());
-      row[j] = ov::rational_to_float(product);
+      row[j] = shown.round(product);
     }
     rows.push_back(ov::value_new_float_list(row));
   }
-  return result_dict({{"kron", ov::value_new_list(std::move(rows))}});
+  return result_with_lines({{"kron", ov::value_new_list(std::move(rows))}},
+                           {below_range_line({shown.shown("entries of the Kronecker product")})});
 }
 
 ov::NativeOutcome kronecker_product_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -99,14 +99,21 @@ ScriptResult eigenvalues_2x2_body(ScriptValue A) {
   const QuadraticRoots roots = *found;
   if (!std::isfinite(roots.first) || !std::isfinite(roots.second)) return refuse(kResultTooLarge);
   ScriptValue lambda1, lambda2;
+  // A 0 shown stands for a nonzero value where the exact value it rounds is not 0: a real
+  // root where det A is not (their product), the real part of a pair where tr A is not.
+  bool rounded_to_zero = false;
   if (roots.complex) {
     lambda1 = ScriptValue::from_complex(roots.first, roots.second);
     lambda2 = ScriptValue::from_complex(roots.first, -roots.second);
+    rounded_to_zero = (roots.first == 0.0 && sgn(tr) != 0) || roots.second == 0.0;
   } else {
     lambda1 = ScriptValue::from_float(roots.first);
     lambda2 = ScriptValue::from_float(roots.second);
+    rounded_to_zero = (roots.first == 0.0 || roots.second == 0.0) && sgn(det) != 0;
   }
-  return result_dict({{"lambda1", lambda1}, {"lambda2", lambda2}});
+  const double parts[] = {roots.first, roots.second};
+  return result_with_lines({{"lambda1", lambda1}, {"lambda2", lambda2}},
+                           {below_range_line({{"eigenvalues", parts, rounded_to_zero}})});
 }
 
 ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -173,12 +180,19 @@ ScriptResult characteristic_polynomial_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
   const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
   const std::vector<Rational> c = OV_TRY(faddeev_leverrier_coefficients(E));
-  bool finite = true;
-  const ScriptValue coefficients = float_list(c, finite);
-  if (!finite) {
-    return refuse("the coefficients of the characteristic polynomial of A lie beyond the range of double-precision numbers");
+  NearestDoubles shown;
+  std::vector<double> rounded;
+  rounded.reserve(c.size());
+  for (const Rational& x : c) {
+    rounded.push_back(shown.round(x));
+    if (!std::isfinite(rounded.back())) {
+      return refuse("the coefficients of the characteristic polynomial of A lie beyond the range of double-precision numbers");
+    }
   }
-  return result_dict({{"coefficients", coefficients}});
+  // A coefficient shown as 0 stands for an eigenvalue 0 only where it is 0: det(A) = 1e-400
+  // is not.
+  return result_with_lines({{"coefficients", ov::value_new_float_list(rounded)}},
+                           {below_range_line({shown.shown("coefficients")})});
 }
 
 ScriptResult check_characteristic_polynomial(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -208,6 +222,7 @@ ScriptResult positive_definiteness_body(ScriptValue A) {
   bool positive = true;
   std::vector<double> minors;
   minors.reserve(n);
+  NearestDoubles shown;
   // Each leading minor is its own elimination: a zero or negative one does not stop
   // the later ones, which the user sees as well.
   for (std::size_t k = 1; k <= n; ++k) {
@@ -219,14 +234,17 @@ ScriptResult positive_definiteness_body(ScriptValue A) {
     }
     const ScriptValue minor = OV_TRY(compute_exact_determinant(ov::value_new_list(std::move(block))));
     positive = ov::value_is_true(OV_TRY(ov::op_lt(integer(0), minor))) && positive;
-    minors.push_back(minor.is(ov::Tag::Fraction) ? ov::rational_to_float(ov::fraction_of(minor))
+    minors.push_back(minor.is(ov::Tag::Fraction) ? shown.round(ov::fraction_of(minor))
                                                  : OV_TRY(ov::value_to_float(minor)));
     if (!std::isfinite(minors.back())) {
       return refuse("the leading minors of A lie beyond the range of double-precision numbers");
     }
   }
-  return result_dict({{"positive_definite", ScriptValue::from_bool(positive)},
-                      {"leading_minors", ov::value_new_float_list(minors)}});
+  // The verdict stands on the exact minors: a minor of 1e-400 shown as 0 is positive, and
+  // the line says why a 0 stands beside "positive definite".
+  return result_with_lines({{"positive_definite", ScriptValue::from_bool(positive)},
+                            {"leading_minors", ov::value_new_float_list(minors)}},
+                           {below_range_line({{"leading minors", minors, shown.rounded_to_zero()}})});
 }
 
 ov::NativeOutcome positive_definiteness_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

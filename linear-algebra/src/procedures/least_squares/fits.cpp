@@ -165,7 +165,13 @@ ScriptResult least_squares_solution_body(ScriptValue A, ScriptValue b) {
   }
   const ScriptValue q = OV_TRY(sum_from(exact_zero(), squares));
   const ScriptValue rho = OV_TRY(compute_sqrt_through_float(q));
-  return result_dict({{"solution", OV_TRY(convert_to_float_nested(x))}, {"residual_norm", rho}});
+  NearestDoubles shown;
+  const ScriptValue solution = OV_TRY(shown.round_nested(x));
+  const double residual = rho.as_float();
+  return result_with_lines(
+      {{"solution", solution}, {"residual_norm", rho}},
+      {below_range_line({shown.shown("entries of the solution"),
+                         shown_one("the residual norm", residual, residual == 0.0 && ov::value_is_true(q))})});
 }
 
 ScriptResult check_least_squares_solution(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -221,7 +227,8 @@ constexpr std::int64_t kMaxDegree = 8;
 // the order of the rows, small powers first, where the minors grow least. Charged as
 // the products and sums of V^T V, then of V^T y, would be, and as the elimination is.
 ScriptResultOf<std::vector<double>> fit_polynomial(const std::vector<ov::Rational>& x,
-                                                   const std::vector<ov::Rational>& y, std::size_t d) {
+                                                   const std::vector<ov::Rational>& y, std::size_t d,
+                                                   NearestDoubles& shown) {
   const std::size_t points = x.size();
   OV_TRY(charge_steps(2 * points * (d + 1) * (d + 2)));
   const ScaledIntegers X = scale_to_integers(x);
@@ -264,6 +271,8 @@ ScriptResultOf<std::vector<double>> fit_polynomial(const std::vector<ov::Rationa
         "a coefficient of the fitted polynomial lies below the range of double-precision numbers, and rounding it to "
         "0 would change the fit at the data points");
   }
+  // c_k is 0 exactly where its numerator is.
+  for (std::size_t k = 0; k < c->size(); ++k) shown.note((*c)[k], sgn(z.nums[k]) != 0);
   return std::move(*c);
 }
 
@@ -304,9 +313,10 @@ ScriptResult least_squares_polynomial_body(ScriptValue x, ScriptValue y, ScriptV
     return refuse("a degree-" + std::to_string(d) + " fit needs at least " + std::to_string(d + 1) +
                   " distinct x values");
   }
+  NearestDoubles shown;
   const std::vector<double> c =
-      OV_TRY(fit_polynomial(rationals_of(X), rationals_of(OV_TRY(to_exact_vector(y))), static_cast<std::size_t>(d)));
-  return result_dict({{"coefficients", ov::value_new_float_list(c)}});
+      OV_TRY(fit_polynomial(rationals_of(X), rationals_of(OV_TRY(to_exact_vector(y))), static_cast<std::size_t>(d), shown));
+  return result_with_lines({{"coefficients", ov::value_new_float_list(c)}}, {below_range_line({shown.shown("coefficients")})});
 }
 
 ScriptResult check_least_squares_polynomial(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -402,7 +412,12 @@ ScriptResult least_squares_line_body(ScriptValue x, ScriptValue y) {
   const ScriptValue b = OV_TRY(ov::op_truediv(Sxy, Sxx));
   const ScriptValue a = OV_TRY(ov::op_sub(mean_y, OV_TRY(ov::op_mul(b, mean_x))));
   const ScriptValue r2 = OV_TRY(ov::op_truediv(OV_TRY(ov::op_mul(Sxy, Sxy)), OV_TRY(ov::op_mul(Sxx, Syy))));
-  return result_dict({{"slope", OV_TRY(to_float(b))}, {"intercept", OV_TRY(to_float(a))}, {"r_squared", OV_TRY(to_float(r2))}});
+  NearestDoubles slope, intercept, r_squared;
+  const ScriptValue shown_b = OV_TRY(slope.round(b)), shown_a = OV_TRY(intercept.round(a));
+  const ScriptValue shown_r2 = OV_TRY(r_squared.round(r2));
+  return result_with_lines({{"slope", shown_b}, {"intercept", shown_a}, {"r_squared", shown_r2}},
+                           {below_range_line({slope.shown_one("the slope"), intercept.shown_one("the intercept"),
+                                              r_squared.shown_one("R^2")})});
 }
 
 ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -26,6 +26,7 @@
 #include "ov/ops.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/least_squares/least_squares_steps.hpp"
+#include "procedures/steps/result_values.hpp"
 #include "procedures/steps/worst_excess.hpp"
 
 namespace la {
@@ -55,7 +56,10 @@ ScriptResult pseudoinverse_body(ScriptValue A) {
   const ScriptValue G = scaled_fractions(r == n ? multiply_scaled(St, S) : multiply_scaled(S, St));
   const ScaledMatrix W = OV_TRY(invert_exact_matrix_scaled(G));
   OV_TRY(charge_steps(2 * k * cols * rows));  // the product with A^T
-  return result_dict({{"pseudoinverse", scaled_rounded(r == n ? multiply_scaled(W, St) : multiply_scaled(St, W))}});
+  NearestDoubles shown;
+  const ScriptValue pseudoinverse = shown.round_scaled(r == n ? multiply_scaled(W, St) : multiply_scaled(St, W));
+  return result_with_lines({{"pseudoinverse", pseudoinverse}},
+                           {below_range_line({shown.shown("entries of the pseudoinverse")})});
 }
 
 namespace {
@@ -124,7 +128,9 @@ ScriptResult projection_matrix_body(ScriptValue A) {
   const ScriptValue G = scaled_fractions(multiply_scaled(St, S));
   const ScaledMatrix W = OV_TRY(invert_exact_matrix_scaled(G));
   OV_TRY(charge_steps(2 * cols * S.rows * (cols + S.rows)));  // (A W) and then (A W) A^T
-  return result_dict({{"projection", scaled_rounded(multiply_scaled(multiply_scaled(S, W), St))}});
+  NearestDoubles shown;
+  const ScriptValue projection = shown.round_scaled(multiply_scaled(multiply_scaled(S, W), St));
+  return result_with_lines({{"projection", projection}}, {below_range_line({shown.shown("entries of the projection")})});
 }
 
 ScriptResult check_projection_matrix(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -68,7 +68,9 @@ ScriptResult change_of_basis_body(ScriptValue basis, ScriptValue v) {
     }
     return c;
   }
-  return result_dict({{"coordinates", OV_TRY(convert_to_float_nested(c.value()))}});
+  NearestDoubles shown;
+  const ScriptValue coordinates = OV_TRY(shown.round_nested(c.value()));
+  return result_with_lines({{"coordinates", coordinates}}, {below_range_line({shown.shown("coordinates")})});
 }
 
 ScriptValue change_of_basis_build_result_closure() {
@@ -345,6 +347,7 @@ ScriptResult null_space_body(ScriptValue A) {
   const ValueVec& pivot_columns = ov::list_box(pivots).items;
   const std::int64_t n = OV_TRY(length(OV_TRY(item(A, 0))));
   ValueVec basis;
+  NearestDoubles shown;
   for (std::int64_t f = 0; f < n; ++f) {
     const ScriptValue column = integer(f);
     if (ov::value_is_true(OV_TRY(ov::op_contains(pivots, column)))) continue;
@@ -356,10 +359,11 @@ ScriptResult null_space_body(ScriptValue A) {
       const std::int64_t p = pivot_columns[i].as_int();
       x[static_cast<std::size_t>(p)] = OV_TRY(ov::op_neg((*rows[i])[static_cast<std::size_t>(f)]));
     }
-    basis.push_back(OV_TRY(convert_to_float_nested(ov::value_new_list(std::move(x)))));
+    basis.push_back(OV_TRY(shown.round_nested(ov::value_new_list(std::move(x)))));
   }
   const ScriptValue nullity = flt(static_cast<double>(basis.size()));
-  return result_dict({{"nullity", nullity}, {"basis", ov::value_new_list(std::move(basis))}});
+  return result_with_lines({{"nullity", nullity}, {"basis", ov::value_new_list(std::move(basis))}},
+                           {below_range_line({shown.shown("entries of the basis vectors")})});
 }
 
 ov::NativeOutcome null_space_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -376,15 +380,18 @@ ScriptResult column_space_body(ScriptValue A) {
   // The basis is made of A's own columns, as the user typed them, not the reduced form's.
   ValueVec basis;
   basis.reserve(pivots.size());
+  NearestDoubles shown;
   for (const ScriptValue& p : pivots) {
     const auto j = static_cast<std::size_t>(p.as_int());
     ValueVec column;
     column.reserve(rows.size());
-    for (const ValueVec* row : rows) column.push_back(OV_TRY(to_float((*row)[j])));
+    for (const ValueVec* row : rows) column.push_back(OV_TRY(shown.round((*row)[j])));
     basis.push_back(ov::value_new_list(std::move(column)));
   }
   const ScriptValue dimension = flt(static_cast<double>(pivots.size()));
-  return result_dict({{"dimension", dimension}, {"basis", ov::value_new_list(std::move(basis))}});
+  // A's own entries: a subnormal one lies below the double range here as there.
+  return result_with_lines({{"dimension", dimension}, {"basis", ov::value_new_list(std::move(basis))}},
+                           {below_range_line({shown.shown("entries of the basis vectors")})});
 }
 
 ov::NativeOutcome column_space_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -3,7 +3,7 @@
 //
 // Every input number is taken as the Fraction of its shortest decimal text (0.1 is one
 // tenth); each result entry is one exact operation rounded once, so 0.1 + 0.2 gives 0.3
-// and a zero is never -0.0. The checks recompute in double precision from the inputs
+// and a zero is never -0.0; an entry below the normal range is said to lie there. The checks recompute in double precision from the inputs
 // as received.
 #include <optional>
 #include <span>
@@ -36,8 +36,10 @@ ScriptResult parse_unbounded_matrix(const ScriptValue& value, std::string_view n
 
 using BinaryOp = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
 
-// A op B entry by entry, exact, each entry rounded once.
-ScriptResult entrywise_body(ScriptValue A, ScriptValue B, BinaryOp op, std::string_view output) {
+// A op B entry by entry, exact, each entry rounded once; `phrase` names its entries in
+// the line on numbers below the double range.
+ScriptResult entrywise_body(ScriptValue A, ScriptValue B, BinaryOp op, std::string_view output,
+                            std::string_view phrase) {
   A = OV_TRY(parse_unbounded_matrix(A, "A", false));
   B = OV_TRY(parse_unbounded_matrix(B, "B", false));
   if (!ov::value_eq(OV_TRY(get_value_shape(A)), OV_TRY(get_value_shape(B)))) {
@@ -47,6 +49,7 @@ ScriptResult entrywise_body(ScriptValue A, ScriptValue B, BinaryOp op, std::stri
   const ValueVec& rows_b = *OV_TRY(items(B));
   ValueVec result;
   result.reserve(rows_a.size());
+  NearestDoubles shown;
   for (std::size_t i = 0; i < rows_a.size(); ++i) {
     const ValueVec& a = *OV_TRY(items(rows_a[i]));
     const ValueVec& b = *OV_TRY(items(rows_b[i]));
@@ -55,11 +58,11 @@ ScriptResult entrywise_body(ScriptValue A, ScriptValue B, BinaryOp op, std::stri
     for (std::size_t j = 0; j < a.size() && j < b.size(); ++j) {
       const ScriptValue x = OV_TRY(to_exact_number(a[j], "input"));
       const ScriptValue y = OV_TRY(to_exact_number(b[j], "input"));
-      row.push_back(OV_TRY(to_float(OV_TRY(op(x, y)))));
+      row.push_back(OV_TRY(shown.round(OV_TRY(op(x, y)))));
     }
     result.push_back(ov::value_new_list(std::move(row)));
   }
-  return result_dict({{output, ov::value_new_list(std::move(result))}});
+  return result_with_lines({{output, ov::value_new_list(std::move(result))}}, {below_range_line({shown.shown(phrase)})});
 }
 
 // Each reported entry against the float a op b, scaled by |a| + |b| (not by the result,
@@ -96,7 +99,7 @@ ScriptResult matrix_subtraction_build_result_closure(const ScriptValue& a, const
 }
 
 ScriptResult matrix_addition_body(ScriptValue A, ScriptValue B) {
-  return entrywise_body(std::move(A), std::move(B), ov::op_add, "sum");
+  return entrywise_body(std::move(A), std::move(B), ov::op_add, "sum", "entries of the sum");
 }
 
 ov::NativeOutcome matrix_addition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -106,7 +109,7 @@ ov::NativeOutcome matrix_addition_build_result(ScriptResult body, const ov::Coer
 }
 
 ScriptResult matrix_subtraction_body(ScriptValue A, ScriptValue B) {
-  return entrywise_body(std::move(A), std::move(B), ov::op_sub, "difference");
+  return entrywise_body(std::move(A), std::move(B), ov::op_sub, "difference", "entries of the difference");
 }
 
 ov::NativeOutcome matrix_subtraction_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -120,14 +123,16 @@ ScriptResult scalar_matrix_multiplication_body(ScriptValue k, ScriptValue A) {
   A = OV_TRY(parse_unbounded_matrix(A, "A", false));
   const ScriptValue c = OV_TRY(to_exact_number(k, "k"));
   ValueVec result;
+  NearestDoubles shown;
   for (const ScriptValue& row : *OV_TRY(items(A))) {
     ValueVec out;
     for (const ScriptValue& x : *OV_TRY(items(row))) {
-      out.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(c, OV_TRY(to_exact_number(x, "input")))))));
+      out.push_back(OV_TRY(shown.round(OV_TRY(ov::op_mul(c, OV_TRY(to_exact_number(x, "input")))))));
     }
     result.push_back(ov::value_new_list(std::move(out)));
   }
-  return result_dict({{"product", ov::value_new_list(std::move(result))}});
+  return result_with_lines({{"product", ov::value_new_list(std::move(result))}},
+                           {below_range_line({shown.shown("entries of the product")})});
 }
 
 ov::NativeOutcome scalar_matrix_multiplication_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -155,9 +160,12 @@ ov::NativeOutcome scalar_matrix_multiplication_build_result(ScriptResult body, c
 
 ScriptResult matrix_transpose_body(ScriptValue A) {
   A = OV_TRY(parse_unbounded_matrix(A, "A", false));
-  // No arithmetic: the entries pass unchanged, a -0.0 included.
+  // No arithmetic: the entries pass unchanged, a -0.0 included; a subnormal entry is still
+  // the double nearest its decimal, and lies below the double range as it does in A.
   const ScriptValue columns = OV_TRY(transpose_matrix(A));
-  return result_dict({{"transpose", OV_TRY(convert_to_float_nested(columns))}});
+  NearestDoubles shown;
+  const ScriptValue T = OV_TRY(shown.round_nested(columns));
+  return result_with_lines({{"transpose", T}}, {below_range_line({shown.shown("entries of the transpose")})});
 }
 
 ov::NativeOutcome matrix_transpose_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -188,7 +196,9 @@ ScriptResult matrix_trace_body(ScriptValue A) {
   diagonal.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) diagonal.push_back(OV_TRY(to_exact_number(OV_TRY(item(rows[i], i)), "input")));
   // Summed from Fraction(0): every addition exact, so a zero trace is 0.0, not -0.0.
-  return result_dict({{"trace", OV_TRY(to_float(OV_TRY(sum_from(exact_zero(), diagonal))))}});
+  NearestDoubles shown;
+  const ScriptValue trace = OV_TRY(shown.round(OV_TRY(sum_from(exact_zero(), diagonal))));
+  return result_with_lines({{"trace", trace}}, {below_range_line({shown.shown_one("the trace")})});
 }
 
 ScriptValue matrix_trace_build_result_closure(ScriptValue reported) {

@@ -33,7 +33,9 @@ using namespace steps;
 ScriptResult matrix_inverse_body(ScriptValue A) {
   A = OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, OV_TRY(read_max_dimension())));
   const ScriptValue inverse = OV_TRY(invert_exact_matrix(OV_TRY(to_exact_matrix(A))));
-  return result_dict({{"inverse", OV_TRY(convert_to_float_nested(inverse))}});
+  NearestDoubles shown;
+  const ScriptValue X = OV_TRY(shown.round_nested(inverse));
+  return result_with_lines({{"inverse", X}}, {below_range_line({shown.shown("entries of the inverse")})});
 }
 
 namespace {
@@ -155,7 +157,11 @@ ScriptResult minor_cofactor_body(ScriptValue A, ScriptValue i, ScriptValue j) {
   const ScriptValue M = OV_TRY(compute_exact_minor(OV_TRY(to_exact_matrix(A)), row - 1, col - 1));
   // The sign is applied to the exact minor: a zero minor gives the cofactor 0.0, not -0.0.
   const ScriptValue C = (row + col) % 2 == 0 ? M : OV_TRY(ov::op_neg(M));
-  return result_dict({{"minor", OV_TRY(to_float(M))}, {"cofactor", OV_TRY(to_float(C))}});
+  NearestDoubles minor, cofactor;
+  const ScriptValue shown_M = OV_TRY(minor.round(M));
+  const ScriptValue shown_C = OV_TRY(cofactor.round(C));
+  return result_with_lines({{"minor", shown_M}, {"cofactor", shown_C}},
+                           {below_range_line({minor.shown_one("the minor"), cofactor.shown_one("the cofactor")})});
 }
 
 ov::NativeOutcome minor_cofactor_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

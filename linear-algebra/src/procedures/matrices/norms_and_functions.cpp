@@ -109,7 +109,12 @@ ScriptResult matrix_norms_body(ScriptValue A) {
   int exponent = 0;
   const DoubleMatrix F = OV_TRY(unit_sized_matrix(A, exponent));
   const double norm2 = std::ldexp(OV_TRY(largest_singular_value(F.rows < F.cols ? transpose(F) : F)), exponent);
-  return result_dict({{"frobenius", frobenius}, {"norm1", norm1}, {"norm_inf", norm_inf}, {"norm2", flt(norm2)}});
+  // A norm is at least the largest entry's magnitude, so none rounds a nonzero matrix to
+  // 0; of subnormal entries it is subnormal.
+  const double f = frobenius.as_float(), one = norm1.as_float(), inf = norm_inf.as_float();
+  return result_with_lines({{"frobenius", frobenius}, {"norm1", norm1}, {"norm_inf", norm_inf}, {"norm2", flt(norm2)}},
+                           {below_range_line({shown_one("the Frobenius norm", f), shown_one("the 1-norm", one),
+                                              shown_one("the infinity-norm", inf), shown_one("the 2-norm", norm2)})});
 }
 
 ScriptValue matrix_norms_build_result_closure(ScriptValue reported) {
@@ -386,8 +391,9 @@ constexpr std::string_view kRootNotDefinite =
 // large entries, they are not, though the root is, and a line says so.
 ScriptResult nearest_root_answer(const DoubleMatrix& S) {
   const ScriptValue root = double_matrix_value(S);
-  if (OV_TRY(shown_positive_definite(S))) return result_dict({{"sqrt", root}});
-  return result_dict({{"sqrt", root}, {kNotesKey, notes_value({kRootNotDefinite})}});
+  const std::optional<std::string> below_range = below_range_line({{"entries of the root", S.entries}});
+  if (OV_TRY(shown_positive_definite(S))) return result_with_lines({{"sqrt", root}}, {below_range});
+  return result_with_lines({{"sqrt", root}}, {below_range, std::string(kRootNotDefinite)});
 }
 
 // The root computed again in MPFR (recomputed_root), each entry rounded once: for an A

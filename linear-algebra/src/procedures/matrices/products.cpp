@@ -63,7 +63,9 @@ ScriptResult matrix_multiplication_body(ScriptValue A, ScriptValue B) {
   const ScriptValue X = OV_TRY(to_exact_matrix(A));
   const ScriptValue Y = OV_TRY(to_exact_matrix(B));
   const ScriptValue product = OV_TRY(multiply_exact_matrices(X, Y));
-  return result_dict({{"product", OV_TRY(convert_to_float_nested(product))}});
+  NearestDoubles shown;
+  const ScriptValue P = OV_TRY(shown.round_nested(product));
+  return result_with_lines({{"product", P}}, {below_range_line({shown.shown("entries of the product")})});
 }
 
 // P x against A (B x) for three probe vectors: ones, the ramp 1..m and alternating
@@ -171,13 +173,14 @@ ScriptResult matrix_power_body(ScriptValue A, ScriptValue k) {
     e >>= 1;
     if (e != 0) X = OV_TRY(charged_product(X, X));
   }
-  const ScriptValue power = scaled_rounded(R);
+  NearestDoubles shown;
+  const ScriptValue power = shown.round_scaled(R);
   for (const ScriptValue& row : *OV_TRY(items(power))) {
     for (const ScriptValue& x : *OV_TRY(items(row))) {
       if (!std::isfinite(x.as_float())) return refuse("the entries of A^k are too large for floating-point numbers");
     }
   }
-  return result_dict({{"power", power}});
+  return result_with_lines({{"power", power}}, {below_range_line({shown.shown("entries of the power")})});
 }
 
 ov::NativeOutcome matrix_power_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -28,7 +28,6 @@ const Rational& rational_of(const ScriptValue& fraction);
 
 // The values results are built from, shared with every family.
 using steps::float_list;
-using steps::float_value;
 using steps::result_dict;
 
 // The two columns of the Tuple that parse_xy_data_input returns.

@@ -52,7 +52,10 @@ ScriptResult linear_interpolation_body(ScriptValue x, ScriptValue y, ScriptValue
   OV_TRY(charge_steps(5));
   // The width is never zero: the x values are strictly increasing.
   const Rational value = tab.ys[k] + (tab.ys[k + 1] - tab.ys[k]) * (t - tab.xs[k]) / (tab.xs[k + 1] - tab.xs[k]);
-  return result_dict({{"value", float_value(value)}});
+  steps::NearestDoubles shown;
+  const double v = shown.round(value);
+  return steps::result_with_lines({{"value", ScriptValue::from_float(v)}},
+                                  {steps::below_range_line({shown.shown_one("the interpolated value")})});
 }
 
 ov::NativeOutcome linear_interpolation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -69,7 +72,11 @@ ScriptResult lagrange_interpolation_body(ScriptValue x, ScriptValue y, ScriptVal
   // point, then a product and a sum. Nothing in the loop can fail, so the whole charge
   // is made first.
   OV_TRY(charge_steps(n * (4 * (n - 1) + 2)));
-  return result_dict({{"value", ScriptValue::from_float(lagrange_form_value(tab.xs, tab.ys, t))}});
+  bool rounded_to_zero = false;
+  const double value = lagrange_form_value(tab.xs, tab.ys, t, &rounded_to_zero);
+  return steps::result_with_lines(
+      {{"value", ScriptValue::from_float(value)}},
+      {steps::below_range_line({steps::shown_one("the interpolated value", value, rounded_to_zero)})});
 }
 
 ScriptResult neville_value(const ScriptValue& x, const ScriptValue& y, const ScriptValue& t_value) {
@@ -114,7 +121,10 @@ ScriptResult newton_divided_differences_body(ScriptValue x, ScriptValue y) {
   // A subtraction, a subtraction and a division per entry of the table; nothing in the
   // loop can fail, so the whole charge is made first.
   OV_TRY(charge_steps(3 * (n * (n - 1) / 2)));
-  return result_dict({{"coefficients", ov::value_new_float_list(divided_differences(tab.xs, tab.ys))}});
+  bool rounded_to_zero = false;
+  const std::vector<double> coefficients = divided_differences(tab.xs, tab.ys, &rounded_to_zero);
+  return steps::result_with_lines({{"coefficients", ov::value_new_float_list(coefficients)}},
+                                  {steps::below_range_line({{"divided differences", coefficients, rounded_to_zero}})});
 }
 
 ov::NativeOutcome newton_divided_differences_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -161,7 +171,11 @@ ScriptResult interpolating_polynomial_body(ScriptValue x, ScriptValue y) {
         "a coefficient lies below the range of double-precision numbers, and rounding it to 0 would move the "
         "polynomial off the data points");
   }
-  const ScriptValue result = result_dict({{"coefficients", ov::value_new_float_list(*coefficients)}});
+  // c_k is 0 exactly where its numerator is.
+  steps::NearestDoubles shown;
+  for (std::size_t k = 0; k < coefficients->size(); ++k) shown.note((*coefficients)[k], sgn(c.nums[k]) != 0);
+  const ScriptValue result = steps::result_with_lines({{"coefficients", ov::value_new_float_list(*coefficients)}},
+                                                      {steps::below_range_line({shown.shown("coefficients")})});
   // A coefficient rounded below the normal range keeps only the digits a subnormal holds:
   // times |x|^k its rounding may outweigh the data's (a c_2 near 1e-317 beside points at
   // 1.8e308), and then no double coefficients fit the points. That is the cause to state;

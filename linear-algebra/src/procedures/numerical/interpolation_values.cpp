@@ -41,10 +41,13 @@ std::vector<Enclosure> enclosures_of(const std::vector<Rational>& values, std::s
   return out;
 }
 
-// The result of a table whose last value is `e`: settled when it rounds.
-Settling settle(const Enclosure& e, double& out) {
+// The result of a table whose last value is `e`: settled when it rounds; a 0 it rounds to
+// stands for a nonzero value where the enclosure holds no 0, which `rounded_to_zero`
+// (where given) is set for.
+Settling settle(const Enclosure& e, double& out, bool* rounded_to_zero = nullptr) {
   if (const std::optional<double> r = e.rounded()) {
     out = *r;
+    if (rounded_to_zero && *r == 0.0 && e.sign() != 0) *rounded_to_zero = true;
     return Settling::kSettled;
   }
   return e.holds_zero() ? Settling::kUnsettledAtZero : Settling::kUnsettled;
@@ -101,7 +104,8 @@ ExactInt vandermonde_step(const std::vector<ExactInt>& X, std::size_t k) {
 // ---- Divided differences ---------------------------------------------------------------
 
 Settling enclosed_divided_differences(const std::vector<Rational>& xs, const std::vector<Rational>& ys,
-                                      mpfr_prec_t precision, std::vector<double>& out, std::size_t& unsettled) {
+                                      mpfr_prec_t precision, std::vector<double>& out, std::size_t& unsettled,
+                                      bool* rounded_to_zero) {
   const std::size_t n = xs.size();
   const std::vector<Enclosure> x = enclosures_of(xs, n, precision);
   std::vector<Enclosure> column = enclosures_of(ys, n, precision);
@@ -112,7 +116,7 @@ Settling enclosed_divided_differences(const std::vector<Rational>& xs, const std
       run.set_difference(x[i + k], x[i]);
       if (!column[i].set_quotient(rise, run)) return Settling::kUnsettled;
     }
-    const Settling s = settle(column[0], out[k]);
+    const Settling s = settle(column[0], out[k], rounded_to_zero);
     if (s != Settling::kSettled) {
       unsettled = k;
       return s;
@@ -122,7 +126,7 @@ Settling enclosed_divided_differences(const std::vector<Rational>& xs, const std
 }
 
 void exact_divided_differences(const std::vector<Rational>& xs, const std::vector<Rational>& ys,
-                               std::vector<double>& out) {
+                               std::vector<double>& out, bool* rounded_to_zero) {
   const std::size_t n = xs.size();
   const Abscissae ax = reduced_abscissae(xs, n, nullptr);
   const std::vector<ExactInt>& X = ax.X;
@@ -157,13 +161,14 @@ void exact_divided_differences(const std::vector<Rational>& xs, const std::vecto
     mpz_mul(denominator.get_mpz_t(), sy.den.get_mpz_t(), v.get_mpz_t());
     denominator *= g_power;
     out[k] = signed_quotient_to_float(numerator, denominator);
+    if (rounded_to_zero && out[k] == 0.0) *rounded_to_zero = true;
   }
 }
 
 // ---- Lagrange form -----------------------------------------------------------------------
 
 Settling enclosed_lagrange_value(const std::vector<Rational>& xs, const std::vector<Rational>& ys, const Rational& t,
-                                 mpfr_prec_t precision, double& out) {
+                                 mpfr_prec_t precision, double& out, bool* rounded_to_zero) {
   const std::size_t n = xs.size();
   const std::vector<Enclosure> x = enclosures_of(xs, n, precision);
   const std::vector<Enclosure> y = enclosures_of(ys, n, precision);
@@ -187,15 +192,20 @@ Settling enclosed_lagrange_value(const std::vector<Rational>& xs, const std::vec
     basis.set_product(basis, y[i]);
     total.set_sum(total, basis);
   }
-  return settle(total, out);
+  return settle(total, out, rounded_to_zero);
 }
 
 // The barycentric form of the same sum: with t at Tt among the reduced abscissae, term
 // i is Y_i prod_(j != i) (Tt - X_j) / prod_(j != i) (X_i - X_j), all over T.
-double exact_lagrange_value(const std::vector<Rational>& xs, const std::vector<Rational>& ys, const Rational& t) {
+double exact_lagrange_value(const std::vector<Rational>& xs, const std::vector<Rational>& ys, const Rational& t,
+                            bool* rounded_to_zero) {
   const std::size_t n = xs.size();
   for (std::size_t m = 0; m < n; ++m) {
-    if (xs[m] == t) return ov::rational_to_float(ys[m]);  // every other basis polynomial is 0 at a node
+    if (xs[m] != t) continue;
+    // Every other basis polynomial is 0 at a node.
+    const double y = ov::rational_to_float(ys[m]);
+    if (rounded_to_zero && y == 0.0 && sgn(ys[m]) != 0) *rounded_to_zero = true;
+    return y;
   }
   const Abscissae ax = reduced_abscissae(xs, n, &t);
   const std::vector<ExactInt>& X = ax.X;
@@ -214,7 +224,9 @@ double exact_lagrange_value(const std::vector<Rational>& xs, const std::vector<R
   ExactInt numerator, denominator;
   sum_quotients(nums, dens, numerator, denominator);
   denominator *= sy.den;
-  return signed_quotient_to_float(numerator, denominator);
+  const double value = signed_quotient_to_float(numerator, denominator);
+  if (rounded_to_zero && value == 0.0 && sgn(numerator) != 0) *rounded_to_zero = true;
+  return value;
 }
 
 // ---- Neville's scheme ----------------------------------------------------------------------
@@ -323,31 +335,35 @@ constexpr std::size_t kSmallTable = 8;
 
 }  // namespace
 
-std::vector<double> divided_differences(const std::vector<Rational>& xs, const std::vector<Rational>& ys) {
+std::vector<double> divided_differences(const std::vector<Rational>& xs, const std::vector<Rational>& ys,
+                                        bool* rounded_to_zero) {
   std::vector<double> out(xs.size());
   if (xs.size() <= kSmallTable) {
-    exact_divided_differences(xs, ys, out);
+    exact_divided_differences(xs, ys, out, rounded_to_zero);
     return out;
   }
   std::size_t unsettled = 0;  // the first coefficient an evaluation could not settle
   std::optional<std::optional<std::vector<std::uint64_t>>> residues;
   const bool settled = settle_in_enclosures(
-      [&](mpfr_prec_t precision) { return enclosed_divided_differences(xs, ys, precision, out, unsettled); },
+      [&](mpfr_prec_t precision) {
+        return enclosed_divided_differences(xs, ys, precision, out, unsettled, rounded_to_zero);
+      },
       [&] {
         if (!residues) residues = divided_difference_residues(xs, ys);
         return *residues && (**residues)[unsettled] != 0;
       });
-  if (!settled) exact_divided_differences(xs, ys, out);
+  if (!settled) exact_divided_differences(xs, ys, out, rounded_to_zero);
   return out;
 }
 
-double lagrange_form_value(const std::vector<Rational>& xs, const std::vector<Rational>& ys, const Rational& t) {
-  if (xs.size() <= kSmallTable) return exact_lagrange_value(xs, ys, t);
+double lagrange_form_value(const std::vector<Rational>& xs, const std::vector<Rational>& ys, const Rational& t,
+                           bool* rounded_to_zero) {
+  if (xs.size() <= kSmallTable) return exact_lagrange_value(xs, ys, t, rounded_to_zero);
   double value = 0.0;
   const bool settled = settle_in_enclosures(
-      [&](mpfr_prec_t precision) { return enclosed_lagrange_value(xs, ys, t, precision, value); },
+      [&](mpfr_prec_t precision) { return enclosed_lagrange_value(xs, ys, t, precision, value, rounded_to_zero); },
       [&] { return nonzero_residue(interpolant_residue(xs, ys, xs.size(), t)); });
-  return settled ? value : exact_lagrange_value(xs, ys, t);
+  return settled ? value : exact_lagrange_value(xs, ys, t, rounded_to_zero);
 }
 
 double neville_table_value(const std::vector<Rational>& xs, const std::vector<Rational>& ys, std::size_t n,

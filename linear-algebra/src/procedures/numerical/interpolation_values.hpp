@@ -17,11 +17,14 @@
 namespace la::numerical {
 
 // f[x_0], f[x_0, x_1], ..., f[x_0, ..., x_(n-1)] for distinct xs, ys of the same length.
-std::vector<double> divided_differences(const std::vector<ov::Rational>& xs, const std::vector<ov::Rational>& ys);
+// `rounded_to_zero`, where given, is set where a nonzero one rounds to 0.
+std::vector<double> divided_differences(const std::vector<ov::Rational>& xs, const std::vector<ov::Rational>& ys,
+                                        bool* rounded_to_zero = nullptr);
 
-// sum over i of y_i prod_(j != i) (t - x_j) / (x_i - x_j), for distinct xs.
+// sum over i of y_i prod_(j != i) (t - x_j) / (x_i - x_j), for distinct xs; with
+// `rounded_to_zero` as above.
 double lagrange_form_value(const std::vector<ov::Rational>& xs, const std::vector<ov::Rational>& ys,
-                           const ov::Rational& t);
+                           const ov::Rational& t, bool* rounded_to_zero = nullptr);
 
 // The value at t of Neville's table over the first n points, whose x values are distinct.
 double neville_table_value(const std::vector<ov::Rational>& xs, const std::vector<ov::Rational>& ys, std::size_t n,

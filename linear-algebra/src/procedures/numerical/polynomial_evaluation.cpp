@@ -24,7 +24,11 @@ ScriptResult polynomial_evaluation_body(ScriptValue coefficients, ScriptValue x)
     d = d * t + p;  // with p as the previous coefficient left it
     p = p * t + ai;
   }
-  return result_dict({{"value", float_value(p)}, {"derivative", float_value(d)}});
+  steps::NearestDoubles value, derivative;
+  const double shown_p = value.round(p), shown_d = derivative.round(d);
+  return steps::result_with_lines(
+      {{"value", ScriptValue::from_float(shown_p)}, {"derivative", ScriptValue::from_float(shown_d)}},
+      {steps::below_range_line({value.shown_one("p(x)"), derivative.shown_one("p'(x)")})});
 }
 
 ov::NativeOutcome polynomial_evaluation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -29,13 +29,21 @@ ov::ScriptResultOf<SplineInput> read_spline_input(const ScriptValue& x, const Sc
   return SplineInput{pair[0], pair[1], t};
 }
 
+// The spline's value rounded once, with the line where it lies below the double range.
+ScriptResult spline_value_result(const Rational& value) {
+  steps::NearestDoubles shown;
+  const double s = shown.round(value);
+  return steps::result_with_lines({{"value", ScriptValue::from_float(s)}},
+                                  {steps::below_range_line({shown.shown_one("the spline's value")})});
+}
+
 }  // namespace
 
 ScriptResult natural_cubic_spline_body(ScriptValue x, ScriptValue y, ScriptValue at) {
   const SplineInput in = OV_TRY(read_spline_input(x, y, at, 3));
   const ScriptValue none = ScriptValue::none();
   const ScriptValue value = OV_TRY(evaluate_cubic_spline(in.xs, in.ys, in.t, none, none));
-  return result_dict({{"value", float_value(rational_of(value))}});
+  return spline_value_result(rational_of(value));
 }
 
 ov::NativeOutcome natural_cubic_spline_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -49,7 +57,7 @@ ScriptResult clamped_cubic_spline_body(ScriptValue x, ScriptValue y, ScriptValue
   const ScriptValue s0 = OV_TRY(to_exact_number(slope_start, "slope_start"));
   const ScriptValue sn = OV_TRY(to_exact_number(slope_end, "slope_end"));
   const ScriptValue value = OV_TRY(evaluate_cubic_spline(in.xs, in.ys, in.t, s0, sn));
-  return result_dict({{"value", float_value(rational_of(value))}});
+  return spline_value_result(rational_of(value));
 }
 
 ov::NativeOutcome clamped_cubic_spline_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

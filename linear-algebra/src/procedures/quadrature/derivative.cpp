@@ -48,7 +48,12 @@ ScriptResult numerical_derivative_body(ScriptValue y, ScriptValue h) {
   }
   OV_TRY(charge_steps(2));
   D[n - 1] = (Y[n - 1] - Y[n - 2]) / H;
-  return result_dict({{"derivative", float_list(D)}});
+  steps::NearestDoubles shown;
+  std::vector<double> derivative;
+  derivative.reserve(n);
+  for (const Rational& d : D) derivative.push_back(shown.round(d));
+  return steps::result_with_lines({{"derivative", float_list(derivative)}},
+                                  {steps::below_range_line({shown.shown("estimates")})});
 }
 
 ov::NativeOutcome numerical_derivative_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

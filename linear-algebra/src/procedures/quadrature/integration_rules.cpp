@@ -50,7 +50,10 @@ ov::ScriptResultOf<Table> read_table(const ScriptValue& x, const ScriptValue& y,
 }
 
 ScriptValue integral_dict(const Rational& exact) {
-  return result_dict({{"integral", ScriptValue::from_float(ov::rational_to_float(exact))}});
+  steps::NearestDoubles shown;
+  const double integral = shown.round(exact);
+  return steps::result_with_lines({{"integral", ScriptValue::from_float(integral)}},
+                                  {steps::below_range_line({shown.shown_one("the estimate")})});
 }
 
 // The exact sum of p(A + (k + 1/2) h) over k < N (c highest power first, not empty).

@@ -125,7 +125,13 @@ ScriptResult poisson_1d_body(ScriptValue f, ScriptValue L) {
     OV_TRY(charge_steps(2));
     u[k] = k + 1 < n ? Rational(d[k] - c[k] * u[k + 1]) : d[k];
   }
-  return result_dict({{"u", float_list(u)}, {"h", ScriptValue::from_float(ov::rational_to_float(h))}});
+  steps::NearestDoubles shown_u, shown_h;
+  std::vector<double> values;
+  values.reserve(n);
+  for (const Rational& x : u) values.push_back(shown_u.round(x));
+  const double spacing = shown_h.round(h);
+  return steps::result_with_lines({{"u", float_list(values)}, {"h", ScriptValue::from_float(spacing)}},
+                                  {steps::below_range_line({shown_u.shown("values of u"), shown_h.shown_one("h")})});
 }
 
 ScriptResult check_poisson_1d(const ScriptValue& inputs, const ScriptValue& outputs) {

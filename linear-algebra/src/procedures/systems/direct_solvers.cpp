@@ -70,7 +70,9 @@ ScriptResult solve_linear_system_body(ScriptValue A, ScriptValue b) {
   A = OV_TRY(parse_bounded_matrix(A, true, kAny));
   b = OV_TRY(parse_right_hand_side(b, OV_TRY(length(A))));
   const ScriptValue x = OV_TRY(solve_exact_system(OV_TRY(to_exact_matrix(A)), OV_TRY(to_exact_vector(b))));
-  return result_dict({{"solution", OV_TRY(convert_to_float_nested(x))}});
+  NearestDoubles shown;
+  const ScriptValue solution = OV_TRY(shown.round_nested(x));
+  return result_with_lines({{"solution", solution}}, {below_range_line({shown.shown("entries of the solution")})});
 }
 
 ScriptResult check_linear_solution(const ScriptValue& inputs, const ScriptValue& outputs, std::string_view name) {
@@ -114,6 +116,7 @@ ScriptResult solve_by_cramer(ScriptValue A, ScriptValue b, std::int64_t n) {
   const ValueVec& rows = *OV_TRY(items(M));
   ValueVec solution;
   solution.reserve(rows.size());
+  NearestDoubles shown_x;
   for (std::size_t j = 0; j < rows.size(); ++j) {
     // A_j: column j replaced by b.
     ValueVec replaced;
@@ -124,17 +127,24 @@ ScriptResult solve_by_cramer(ScriptValue A, ScriptValue b, std::int64_t n) {
       replaced.push_back(ov::value_new_list(std::move(row)));
     }
     const ScriptValue dj = OV_TRY(compute_exact_determinant(ov::value_new_list(std::move(replaced))));
-    solution.push_back(OV_TRY(to_float(OV_TRY(ov::op_truediv(dj, d)))));
+    solution.push_back(OV_TRY(shown_x.round(OV_TRY(ov::op_truediv(dj, d)))));
   }
   // A determinant past the double range does not put the solution there: each x_j is an
   // exact quotient that may well fit (entries near 1e305 give det A near 1e606 and x near
   // 1e-300). The solution is shown, and the determinant left out with a word why, never
   // shown as an infinity.
   if (past_double_range(d)) {
-    return result_dict({{"solution", ov::value_new_list(std::move(solution))},
-                        {kNotesKey, notes_value({kDeterminantTooLarge})}});
+    return result_with_lines({{"solution", ov::value_new_list(std::move(solution))}},
+                             {std::string(kDeterminantTooLarge),
+                              below_range_line({shown_x.shown("entries of the solution")})});
   }
-  return result_dict({{"solution", ov::value_new_list(std::move(solution))}, {"det", OV_TRY(to_float(d))}});
+  // The determinant is not 0 here, however it rounds: one of 1e-400 is shown as 0 with the
+  // line that says it lies below the double range.
+  NearestDoubles shown_det;
+  const ScriptValue det = OV_TRY(shown_det.round(d));
+  return result_with_lines({{"solution", ov::value_new_list(std::move(solution))}, {"det", det}},
+                           {below_range_line({shown_x.shown("entries of the solution"),
+                                              shown_det.shown_one("the determinant")})});
 }
 
 ScriptResult solve_2x2_system_body(ScriptValue A, ScriptValue b) { return solve_by_cramer(std::move(A), std::move(b), 2); }
@@ -166,9 +176,12 @@ ScriptResult rref_body(ScriptValue A) {
   std::vector<double> columns;
   columns.reserve(pivots.size());
   for (const ScriptValue& c : pivots) columns.push_back(static_cast<double>(c.as_int() + 1));
-  return result_dict({{"rref", OV_TRY(convert_to_float_nested(parts[0]))},
-                      {"pivot_columns", systems::float_list(columns)},
-                      {"rank", flt(static_cast<double>(pivots.size()))}});
+  NearestDoubles shown;
+  const ScriptValue rref = OV_TRY(shown.round_nested(parts[0]));
+  return result_with_lines({{"rref", rref},
+                            {"pivot_columns", systems::float_list(columns)},
+                            {"rank", flt(static_cast<double>(pivots.size()))}},
+                           {below_range_line({shown.shown("entries of the reduced form")})});
 }
 
 // The reduced form is unique, so a second run must repeat the first exactly.

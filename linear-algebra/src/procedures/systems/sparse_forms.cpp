@@ -144,9 +144,10 @@ ScriptResult check_compressed_form(const ScriptValue& inputs, const ScriptValue&
 
 // Steps shared by csr_to_dense and sparse_matvec: the tests of the arrays and the
 // column count, then the dense matrix with each entry the exact sum of its stored
-// values rounded once.
+// values rounded once, by `shown` where given.
 ov::ScriptResultOf<Rows> dense_of_csr(const ScriptValue& data_in, const ScriptValue& indices_in,
-                                      const ScriptValue& indptr_in, const ScriptValue& ncols) {
+                                      const ScriptValue& indptr_in, const ScriptValue& ncols,
+                                      NearestDoubles* shown = nullptr) {
   const ScriptValue data_list = OV_TRY(parse_vector_input(data_in, "data", std::nullopt, 0, std::nullopt));
   const ScriptValue indices_list = OV_TRY(parse_vector_input(indices_in, "indices", std::nullopt, 0, std::nullopt));
   const ScriptValue indptr_list = OV_TRY(parse_vector_input(indptr_in, "indptr", std::nullopt, 2, std::nullopt));
@@ -197,7 +198,9 @@ ov::ScriptResultOf<Rows> dense_of_csr(const ScriptValue& data_in, const ScriptVa
   Rows dense(rows, std::vector<double>(cols, 0.0));
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < cols; ++c) {
-      if (const std::size_t s = slot[r * cols + c]; s != SIZE_MAX) dense[r][c] = ov::rational_to_float(sums[s]);
+      if (const std::size_t s = slot[r * cols + c]; s != SIZE_MAX) {
+        dense[r][c] = shown ? shown->round(sums[s]) : ov::rational_to_float(sums[s]);
+      }
     }
   }
   return dense;
@@ -225,11 +228,13 @@ ScriptResult compress_sparse_matrix(ScriptValue A, bool by_rows) {
   const auto nnz = static_cast<std::int64_t>(data.size());
   // Two small integers: their true quotient is rounded once.
   const double density = static_cast<double>(nnz) / static_cast<double>(m * n);
-  return result_dict({{"data", systems::float_list(data)},
-                      {"indices", int_list(indices)},
-                      {"indptr", int_list(indptr)},
-                      {"nnz", integer(nnz)},
-                      {"density", flt(density)}});
+  // The values are A's own: a subnormal one lies below the double range here as there.
+  return result_with_lines({{"data", systems::float_list(data)},
+                            {"indices", int_list(indices)},
+                            {"indptr", int_list(indptr)},
+                            {"nnz", integer(nnz)},
+                            {"density", flt(density)}},
+                           {below_range_line({{"stored values", data}})});
 }
 
 ScriptResult csr_format_body(ScriptValue A) { return compress_sparse_matrix(std::move(A), true); }
@@ -252,7 +257,10 @@ ov::NativeOutcome csc_format_build_result(ScriptResult body, const ov::CoercedIn
 }
 
 ScriptResult csr_to_dense_body(ScriptValue data, ScriptValue indices, ScriptValue indptr, ScriptValue ncols) {
-  return result_dict({{"dense", systems::float_matrix(OV_TRY(dense_of_csr(data, indices, indptr, ncols)))}});
+  NearestDoubles shown;
+  const Rows dense = OV_TRY(dense_of_csr(data, indices, indptr, ncols, &shown));
+  return result_with_lines({{"dense", systems::float_matrix(dense)}},
+                           {below_range_line({shown.shown("entries of the dense matrix")})});
 }
 
 ov::NativeOutcome csr_to_dense_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -268,6 +276,7 @@ ScriptResult sparse_matvec_body(ScriptValue data, ScriptValue indices, ScriptVal
   const ScaledIntegers x_scaled = scale_to_integers(exact_x);
   std::vector<double> product;
   product.reserve(dense.size());
+  NearestDoubles shown;
   std::vector<Rational> entries;
   ov::ExactInt total;
   for (const auto& row : dense) {
@@ -284,8 +293,10 @@ ScriptResult sparse_matvec_body(ScriptValue data, ScriptValue indices, ScriptVal
     total = 0;
     for (std::size_t j = 0; j < n; ++j) mpz_addmul(total.get_mpz_t(), a.nums[j].get_mpz_t(), x_scaled.nums[j].get_mpz_t());
     product.push_back(ov::quotient_to_float(total, a.den * x_scaled.den));
+    shown.note(product.back(), sgn(total) != 0);
   }
-  return result_dict({{"product", systems::float_list(product)}});
+  return result_with_lines({{"product", systems::float_list(product)}},
+                           {below_range_line({shown.shown("entries of the product")})});
 }
 
 ov::NativeOutcome sparse_matvec_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

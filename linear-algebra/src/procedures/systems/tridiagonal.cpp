@@ -20,6 +20,7 @@
 #include "la/result_comparison.hpp"
 #include "la/scaled_integers.hpp"
 #include "ov/builtins.hpp"
+#include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/systems/system_support.hpp"
 #include "procedures/systems/systems_procedures.hpp"
@@ -46,11 +47,12 @@ constexpr std::size_t kRowWidth = 4;
 constexpr std::size_t kAtPivot = SIZE_MAX;
 
 // The sweep and the back substitution in enclosures, each solution entry rounded from
-// its enclosure into x. Unsettled at zero when a pivot's enclosure holds zero (the
-// pivot may be zero: only the exact sweep can tell) or an entry's does; `unsettled`
-// says which.
+// its enclosure into x, and `rounded_to_zero` set where a nonzero one rounds to 0 (its
+// enclosure holds no zero). Unsettled at zero when a pivot's enclosure holds zero (the
+// pivot may be zero: only the exact sweep can tell) or an entry's does; `unsettled` says
+// which.
 Settling enclosed_solution(std::span<const Rational> rows, mpfr_prec_t precision, std::vector<double>& x,
-                           std::size_t& unsettled) {
+                           std::size_t& unsettled, bool& rounded_to_zero) {
   const std::size_t n = rows.size() / kRowWidth;
   auto entry = [&](std::size_t i, std::size_t j) -> const Rational& { return rows[i * kRowWidth + j]; };
   std::vector<Enclosure> c_swept, d_swept;  // c'[i], d'[i]
@@ -87,6 +89,7 @@ Settling enclosed_solution(std::span<const Rational> rows, mpfr_prec_t precision
       return d_swept[i].holds_zero() ? Settling::kUnsettledAtZero : Settling::kUnsettled;
     }
     x[i] = *xi;
+    rounded_to_zero = rounded_to_zero || (*xi == 0.0 && d_swept[i].sign() != 0);
   }
   return Settling::kSettled;
 }
@@ -133,23 +136,33 @@ ScriptResult tridiagonal_solve_body(ScriptValue sub, ScriptValue diag, ScriptVal
   if (widest_bits(integers) * size > kShortMinorBits) {
     std::vector<double> x(size);
     std::size_t unsettled = kAtPivot;
+    bool rounded_to_zero = false;
     std::optional<std::optional<std::vector<std::uint64_t>>> residues;
     const bool settled = settle_in_enclosures(
-        [&](mpfr_prec_t precision) { return enclosed_solution(rows, precision, x, unsettled); },
+        [&](mpfr_prec_t precision) {
+          rounded_to_zero = false;
+          return enclosed_solution(rows, precision, x, unsettled, rounded_to_zero);
+        },
         [&] {
           if (!residues) residues = tridiagonal_solution_residues(integers);
           return residues->has_value() && (unsettled == kAtPivot || (**residues)[unsettled] != 0);
         });
     if (settled) {
       OV_TRY(charge_steps(6 * size + 2 * (size - 1)));
-      return result_dict({{"solution", systems::float_list(x)}});
+      return result_with_lines({{"solution", systems::float_list(x)}},
+                               {below_range_line({{"entries of the solution", x, rounded_to_zero}})});
     }
   }
   const std::optional<ScaledIntegers> exact = OV_TRY(solve_tridiagonal_exact(integers, TridiagonalCharges{}));
   if (!exact) return refuse(kZeroPivot);
   std::vector<double> x(size);
-  for (std::size_t i = 0; i < size; ++i) x[i] = ov::quotient_to_float(exact->nums[i], exact->den);
-  return result_dict({{"solution", systems::float_list(x)}});
+  NearestDoubles shown;
+  for (std::size_t i = 0; i < size; ++i) {
+    x[i] = ov::quotient_to_float(exact->nums[i], exact->den);
+    shown.note(x[i], sgn(exact->nums[i]) != 0);
+  }
+  return result_with_lines({{"solution", systems::float_list(x)}},
+                           {below_range_line({shown.shown("entries of the solution")})});
 }
 
 ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptValue& outputs) {

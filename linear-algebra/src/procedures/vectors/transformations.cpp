@@ -15,6 +15,7 @@
 #include "ov/exact.hpp"
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/steps/unit_size.hpp"
@@ -39,6 +40,7 @@ ScriptResult matrix_vector_product_body(ScriptValue A, ScriptValue x) {
   const ValueVec& X = *OV_TRY(items(exact_x));
   ValueVec image;
   image.reserve(rows.size());
+  NearestDoubles shown;
   for (const ScriptValue& row : rows) {
     const ValueVec& entries = *OV_TRY(items(row));
     ScriptValue total = exact_zero();
@@ -46,9 +48,10 @@ ScriptResult matrix_vector_product_body(ScriptValue A, ScriptValue x) {
       const ScriptValue product = OV_TRY(ov::op_mul(OV_TRY(to_exact_number(entries[j], "input")), X[j]));
       total = OV_TRY(ov::op_add(total, product));
     }
-    image.push_back(OV_TRY(to_float(total)));
+    image.push_back(OV_TRY(shown.round(total)));
   }
-  return result_dict({{"image", ov::value_new_list(std::move(image))}});
+  return result_with_lines({{"image", ov::value_new_list(std::move(image))}},
+                           {below_range_line({shown.shown("entries of the image")})});
 }
 
 ov::NativeOutcome matrix_vector_product_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -109,8 +112,30 @@ ScriptResult compute_rotation_cos_sin(const ScriptValue& angle) {
   return ov::value_new_tuple({OV_TRY(ov::math_call("cos", radians)), OV_TRY(ov::math_call("sin", radians))});
 }
 
+namespace {
+
+// The rotated vector, with the line where an entry lies below the double range: a 0 shown
+// stands for a nonzero entry where c v_1 - s v_2 (or s v_1 + c v_2) of the doubles c and s
+// and v's decimals is not exactly 0.
+ScriptResult rotated_result(const ScriptValue& given, const ScriptValue& c, const ScriptValue& s, ScriptValue x,
+                            ScriptValue y) {
+  const double shown[] = {x.as_float(), y.as_float()};
+  bool rounded_to_zero = false;
+  if (shown[0] == 0.0 || shown[1] == 0.0) {
+    const std::vector<ov::Rational> V = rationals_of(OV_TRY(to_exact_vector(given)));
+    const ov::Rational C = OV_TRY(ov::float_to_rational(c.as_float())), S = OV_TRY(ov::float_to_rational(s.as_float()));
+    const ov::Rational turned[] = {C * V[0] - S * V[1], S * V[0] + C * V[1]};
+    for (int i = 0; i < 2; ++i) rounded_to_zero = rounded_to_zero || (shown[i] == 0.0 && sgn(turned[i]) != 0);
+  }
+  return result_with_lines({{"rotated", ov::value_new_list({std::move(x), std::move(y)})}},
+                           {below_range_line({{"entries of the rotated vector", shown, rounded_to_zero}})});
+}
+
+}  // namespace
+
 ScriptResult rotate_vector_2d_body(ScriptValue v, ScriptValue angle) {
   v = OV_TRY(parse_vector_input(v, "v", 2, 1, std::nullopt));
+  const ScriptValue given = v;
   OV_TRY(require_finite_real(angle, "angle"));
   const ScriptValue cs = OV_TRY(compute_rotation_cos_sin(angle));
   const ScriptValue c = OV_TRY(item(cs, 0));
@@ -128,13 +153,13 @@ ScriptResult rotate_vector_2d_body(ScriptValue v, ScriptValue angle) {
     const auto exactly = [](double x) { return ov::new_fraction_value(ov::Rational(x)); };
     const ScriptValue x = OV_TRY(to_float(OV_TRY(exact_dot({exactly(cos_t), exactly(-sin_t)}, w))));
     const ScriptValue y = OV_TRY(to_float(OV_TRY(exact_dot({exactly(sin_t), exactly(cos_t)}, w))));
-    return result_dict({{"rotated", ov::value_new_list({x, y})}});
+    return rotated_result(given, c, s, x, y);
   }
   const ScriptValue v1 = OV_TRY(item(v, 0));
   const ScriptValue v2 = OV_TRY(item(v, 1));
   const ScriptValue x = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(c, v1)), OV_TRY(ov::op_mul(s, v2))));
   const ScriptValue y = OV_TRY(ov::op_add(OV_TRY(ov::op_mul(s, v1)), OV_TRY(ov::op_mul(c, v2))));
-  return result_dict({{"rotated", ov::value_new_list({x, y})}});
+  return rotated_result(given, c, s, x, y);
 }
 
 namespace {

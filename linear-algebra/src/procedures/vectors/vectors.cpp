@@ -4,7 +4,9 @@
 //
 // Where the method is exact, every input number is taken as the Fraction of its
 // shortest decimal text (0.1 is one tenth), the arithmetic stays exact and each output
-// number is rounded once, at the end. The checks recompute in double precision.
+// number is rounded once, at the end; where one lies below the double range, the answer
+// says so in a line (ov::below_range_line), so that a dot product of 1e-400 shown as 0 is
+// not read as orthogonal vectors. The checks recompute in double precision.
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -83,8 +85,10 @@ ScriptResult squared_length_error(const ScriptValue& length, const ScriptValue& 
 
 using BinaryOp = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
 
-// u op v entry by entry, exact, each entry rounded once.
-ScriptResult entrywise_body(ScriptValue u, ScriptValue v, BinaryOp op, std::string_view output) {
+// u op v entry by entry, exact, each entry rounded once; `phrase` names its entries in the
+// line on numbers below the double range.
+ScriptResult entrywise_body(ScriptValue u, ScriptValue v, BinaryOp op, std::string_view output,
+                            std::string_view phrase) {
   u = OV_TRY(parse_any_vector(u, "u"));
   v = OV_TRY(parse_any_vector(v, "v"));
   if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries");
@@ -92,8 +96,9 @@ ScriptResult entrywise_body(ScriptValue u, ScriptValue v, BinaryOp op, std::stri
   const ValueVec V = OV_TRY(exact_entries(v));
   ValueVec entries;
   entries.reserve(U.size());
-  for (std::size_t i = 0; i < U.size(); ++i) entries.push_back(OV_TRY(to_float(OV_TRY(op(U[i], V[i])))));
-  return result_dict({{output, ov::value_new_list(std::move(entries))}});
+  NearestDoubles shown;
+  for (std::size_t i = 0; i < U.size(); ++i) entries.push_back(OV_TRY(shown.round(OV_TRY(op(U[i], V[i])))));
+  return result_with_lines({{output, ov::value_new_list(std::move(entries))}}, {below_range_line({shown.shown(phrase)})});
 }
 
 // Each reported entry against u_i op v_i in double precision, scaled by |u_i| + |v_i|
@@ -120,7 +125,7 @@ ScriptResult entrywise_check(const ScriptValue& inputs, const ScriptValue& outpu
 }  // namespace
 
 ScriptResult vector_addition_body(ScriptValue u, ScriptValue v) {
-  return entrywise_body(std::move(u), std::move(v), ov::op_add, "sum");
+  return entrywise_body(std::move(u), std::move(v), ov::op_add, "sum", "entries of the sum");
 }
 
 ov::NativeOutcome vector_addition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -130,7 +135,7 @@ ov::NativeOutcome vector_addition_build_result(ScriptResult body, const ov::Coer
 }
 
 ScriptResult vector_subtraction_body(ScriptValue u, ScriptValue v) {
-  return entrywise_body(std::move(u), std::move(v), ov::op_sub, "difference");
+  return entrywise_body(std::move(u), std::move(v), ov::op_sub, "difference", "entries of the difference");
 }
 
 ov::NativeOutcome vector_subtraction_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -144,8 +149,10 @@ ScriptResult scalar_vector_multiplication_body(ScriptValue k, ScriptValue v) {
   v = OV_TRY(parse_any_vector(v, "v"));
   const ScriptValue c = OV_TRY(to_exact_number(k, "k"));
   ValueVec entries;
-  for (const ScriptValue& x : OV_TRY(exact_entries(v))) entries.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(c, x)))));
-  return result_dict({{"product", ov::value_new_list(std::move(entries))}});
+  NearestDoubles shown;
+  for (const ScriptValue& x : OV_TRY(exact_entries(v))) entries.push_back(OV_TRY(shown.round(OV_TRY(ov::op_mul(c, x)))));
+  return result_with_lines({{"product", ov::value_new_list(std::move(entries))}},
+                           {below_range_line({shown.shown("entries of the product")})});
 }
 
 ov::NativeOutcome scalar_vector_multiplication_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -174,7 +181,9 @@ ScriptResult dot_product_body(ScriptValue u, ScriptValue v) {
   v = OV_TRY(parse_any_vector(v, "v"));
   if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries");
   const ScriptValue total = OV_TRY(exact_dot(OV_TRY(exact_entries(u)), OV_TRY(exact_entries(v))));
-  return result_dict({{"dot", OV_TRY(to_float(total))}});
+  NearestDoubles shown;
+  const ScriptValue dot = OV_TRY(shown.round(total));
+  return result_with_lines({{"dot", dot}}, {below_range_line({shown.shown_one("the dot product")})});
 }
 
 ov::NativeOutcome dot_product_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -215,7 +224,12 @@ ScriptResult vector_norm_body(ScriptValue v) {
   const ValueVec mags = OV_TRY(magnitudes(x));
   const ScriptValue norm1 = OV_TRY(to_float(OV_TRY(sum_from(integer(0), mags))));
   const ScriptValue norm_inf = OV_TRY(to_float(OV_TRY(max_of_list(mags))));
-  return result_dict({{"norm", norm}, {"norm1", norm1}, {"norm_inf", norm_inf}});
+  // Each norm is at least the largest |v_i|, so none rounds a nonzero v to 0; of subnormal
+  // entries it is subnormal.
+  const double length = norm.as_float(), one = norm1.as_float(), largest = norm_inf.as_float();
+  return result_with_lines({{"norm", norm}, {"norm1", norm1}, {"norm_inf", norm_inf}},
+                           {below_range_line({shown_one("the length", length), shown_one("the 1-norm", one),
+                                              shown_one("the max-norm", largest)})});
 }
 
 ov::NativeOutcome vector_norm_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -234,6 +248,25 @@ ov::NativeOutcome vector_norm_build_result(ScriptResult body, const ov::CoercedI
   });
 }
 
+namespace {
+
+// The unit vector's entries, with the line where one lies below the double range: an
+// entry of 1e-300 beside one of 1e300 is 1e-600 and shown as 0, an entry of v that is not
+// 0 an entry of the unit vector that is not either.
+ScriptResult unit_vector_result(ValueVec unit, const std::vector<double>& v) {
+  std::vector<double> shown;
+  shown.reserve(unit.size());
+  bool rounded_to_zero = false;
+  for (std::size_t i = 0; i < unit.size() && i < v.size(); ++i) {
+    shown.push_back(unit[i].as_float());
+    rounded_to_zero = rounded_to_zero || (shown.back() == 0.0 && v[i] != 0.0);
+  }
+  return result_with_lines({{"unit", ov::value_new_list(std::move(unit))}},
+                           {below_range_line({{"entries of the unit vector", shown, rounded_to_zero}})});
+}
+
+}  // namespace
+
 ScriptResult unit_vector_body(ScriptValue v) {
   v = OV_TRY(parse_any_vector(v, "v"));
   const ScriptValue norms = OV_TRY(vector_norm_body(v));
@@ -247,7 +280,7 @@ ScriptResult unit_vector_body(ScriptValue v) {
   unit.reserve(entries.size());
   if (DBL_MIN <= length && length <= DBL_MAX && !has_subnormal(x)) {
     for (const ScriptValue& e : entries) unit.push_back(OV_TRY(ov::op_truediv(e, n)));
-    return result_dict({{"unit", ov::value_new_list(std::move(unit))}});
+    return unit_vector_result(std::move(unit), x);
   }
   // A length past the largest double (entries near 1e308) or below the normal range,
   // or entries whose doubles hold only some of their typed digits: the same division
@@ -259,7 +292,7 @@ ScriptResult unit_vector_body(ScriptValue v) {
   const ov::Rational S = times_power_of_two(ov::fraction_of(OV_TRY(exact_dot(X, X))), -2L * e);
   const ScriptValue nw = flt(sqrt_of_rational(S));
   for (double wi : w) unit.push_back(OV_TRY(ov::op_truediv(flt(wi), nw)));
-  return result_dict({{"unit", ov::value_new_list(std::move(unit))}});
+  return unit_vector_result(std::move(unit), x);
 }
 
 ov::NativeOutcome unit_vector_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -306,7 +339,10 @@ ScriptResult distance_between_points_body(ScriptValue p, ScriptValue r) {
   r = OV_TRY(parse_any_vector(r, "r"));
   if (OV_TRY(length(p)) != OV_TRY(length(r))) return refuse("the two points must have the same number of coordinates");
   const ScriptValue squared = OV_TRY(exact_squared_distance(OV_TRY(exact_entries(p)), OV_TRY(exact_entries(r))));
-  return result_dict({{"distance", OV_TRY(compute_exact_sqrt(squared))}});
+  const ScriptValue distance = OV_TRY(compute_exact_sqrt(squared));
+  const double d = distance.as_float();
+  return result_with_lines({{"distance", distance}},
+                           {below_range_line({shown_one("the distance", d, d == 0.0 && ov::value_is_true(squared))})});
 }
 
 ScriptValue distance_between_points_build_result_closure(ScriptValue reported) {
@@ -353,6 +389,7 @@ ScriptResult angle_between_vectors_body(ScriptValue u, ScriptValue v) {
   u = OV_TRY(parse_any_vector(u, "u"));
   v = OV_TRY(parse_any_vector(v, "v"));
   if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries");
+  const ScriptValue given_u = u, given_v = v;
   // The lengths never underflow or overflow on the way, so only a zero vector has
   // length 0.
   ScriptValue nu = OV_TRY(compute_euclidean_norm(u));
@@ -380,7 +417,22 @@ ScriptResult angle_between_vectors_body(ScriptValue u, ScriptValue v) {
   const ScriptValue d = OV_TRY(compute_euclidean_norm(ov::value_new_list(std::move(differences))));
   const ScriptValue s = OV_TRY(compute_euclidean_norm(ov::value_new_list(std::move(sums))));
   const ScriptValue theta = OV_TRY(ov::op_mul(integer(2), OV_TRY(ov::math_atan2(d, s))));
-  return result_dict({{"angle_degrees", OV_TRY(ov::math_call("degrees", theta))}, {"angle_radians", theta}});
+  const ScriptValue degrees = OV_TRY(ov::math_call("degrees", theta));
+  // An angle shown as 0 is that of vectors pointing the same way only where u x v is
+  // exactly 0 (|u|^2 |v|^2 = (u . v)^2): one of 1e-600 radians is not.
+  const double radians = theta.as_float(), in_degrees = degrees.as_float();
+  bool rounded_to_zero = false;
+  if (radians == 0.0) {
+    const ValueVec X = OV_TRY(exact_entries(given_u));
+    const ValueVec Y = OV_TRY(exact_entries(given_v));
+    const ScriptValue uv = OV_TRY(exact_dot(X, Y));
+    const ScriptValue gram = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(OV_TRY(exact_dot(X, X)), OV_TRY(exact_dot(Y, Y)))),
+                                               OV_TRY(ov::op_mul(uv, uv))));
+    rounded_to_zero = ov::value_is_true(gram);
+  }
+  return result_with_lines({{"angle_degrees", degrees}, {"angle_radians", theta}},
+                           {below_range_line({shown_one("the angle in degrees", in_degrees, rounded_to_zero),
+                                              shown_one("the angle in radians", radians, rounded_to_zero)})});
 }
 
 ScriptResult check_angle_between_vectors(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -449,7 +501,8 @@ ScriptResult vector_projection_body(ScriptValue u, ScriptValue v) {
   const ScriptValue uv = OV_TRY(exact_dot(U, V));
   const ScriptValue t = OV_TRY(ov::op_truediv(uv, vv));
   ValueVec projection;
-  for (const ScriptValue& y : V) projection.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(t, y)))));
+  NearestDoubles shown;
+  for (const ScriptValue& y : V) projection.push_back(OV_TRY(shown.round(OV_TRY(ov::op_mul(t, y)))));
   const ScriptValue t_rounded = OV_TRY(to_float(t));
   const ScriptValue length_v = OV_TRY(compute_exact_sqrt(vv));
   ScriptValue scalar = OV_TRY(ov::op_mul(t_rounded, length_v));
@@ -467,7 +520,11 @@ ScriptResult vector_projection_body(ScriptValue u, ScriptValue v) {
   } else if (!all_normal) {
     scalar = flt(exact_scalar_projection(uv, vv));
   }
-  return result_dict({{"projection", ov::value_new_list(std::move(projection))}, {"scalar_projection", scalar}});
+  const double sp = scalar.as_float();
+  return result_with_lines(
+      {{"projection", ov::value_new_list(std::move(projection))}, {"scalar_projection", scalar}},
+      {below_range_line({shown.shown("entries of the projection"),
+                         shown_one("the scalar projection", sp, sp == 0.0 && ov::value_is_true(uv))})});
 }
 
 ScriptResult check_vector_projection(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -542,14 +599,18 @@ ScriptResult cross_product_body(ScriptValue u, ScriptValue v) {
   const ValueVec a = OV_TRY(exact_entries(u));
   const ValueVec b = OV_TRY(exact_entries(v));
   // One rounding per component: a component that cancels exactly is 0.0, never -0.0.
+  NearestDoubles shown;
   auto component = [&](std::size_t i, std::size_t j) -> ScriptResult {
-    return to_float(OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(a[i], b[j])), OV_TRY(ov::op_mul(a[j], b[i])))));
+    return shown.round(OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(a[i], b[j])), OV_TRY(ov::op_mul(a[j], b[i])))));
   };
   ValueVec cross;
   cross.push_back(OV_TRY(component(1, 2)));
   cross.push_back(OV_TRY(component(2, 0)));
   cross.push_back(OV_TRY(component(0, 1)));
-  return result_dict({{"cross", ov::value_new_list(std::move(cross))}});
+  // A cross product shown as [0, 0, 0] is that of parallel vectors only where no line says
+  // an entry of it lies below the double range.
+  return result_with_lines({{"cross", ov::value_new_list(std::move(cross))}},
+                           {below_range_line({shown.shown("entries of the cross product")})});
 }
 
 namespace {
@@ -640,7 +701,11 @@ ScriptResult triple_scalar_product_body(ScriptValue u, ScriptValue v, ScriptValu
   const ScriptValue rows = ov::value_new_list({OV_TRY(to_exact_vector(u)), OV_TRY(to_exact_vector(v)),
                                                OV_TRY(to_exact_vector(w))});
   const ScriptValue d = OV_TRY(compute_exact_determinant(rows));
-  return result_dict({{"triple", OV_TRY(to_float(d))}, {"volume", OV_TRY(to_float(OV_TRY(abs_of(d))))}});
+  NearestDoubles triple, volume;
+  const ScriptValue signed_volume = OV_TRY(triple.round(d));
+  const ScriptValue size = OV_TRY(volume.round(OV_TRY(abs_of(d))));
+  return result_with_lines({{"triple", signed_volume}, {"volume", size}},
+                           {below_range_line({triple.shown_one("the triple product"), volume.shown_one("the volume")})});
 }
 
 ov::NativeOutcome triple_scalar_product_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -664,7 +729,17 @@ ScriptResult parallelogram_area_body(ScriptValue u, ScriptValue v) {
   // root; the one rounding is float(lag).
   const ScriptValue lag = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(uu, vv)), OV_TRY(ov::op_mul(uv, uv))));
   const ScriptValue area = OV_TRY(compute_exact_sqrt(lag));
-  return result_dict({{"area", area}, {"triangle_area", OV_TRY(ov::op_truediv(area, integer(2)))}});
+  // Half the area is exact in doubles unless it falls below the normal range, where
+  // halving the rounded area would round a second time: there it is the root of lag / 4,
+  // rounded once.
+  const ScriptValue triangle = std::fabs(area.as_float()) < 2 * DBL_MIN
+                                   ? OV_TRY(compute_exact_sqrt(OV_TRY(ov::op_truediv(lag, integer(4)))))
+                                   : OV_TRY(ov::op_truediv(area, integer(2)));
+  const double whole = area.as_float(), half = triangle.as_float();
+  const bool spanned = ov::value_is_true(lag);
+  return result_with_lines({{"area", area}, {"triangle_area", triangle}},
+                           {below_range_line({shown_one("the area", whole, whole == 0.0 && spanned),
+                                              shown_one("the triangle area", half, half == 0.0 && spanned)})});
 }
 
 ScriptValue parallelogram_area_build_result_closure(ScriptValue reported) {
@@ -702,13 +777,15 @@ ScriptResult outer_product_body(ScriptValue u, ScriptValue v) {
   const ValueVec b = OV_TRY(exact_entries(v));
   ValueVec rows;
   rows.reserve(a.size());
+  NearestDoubles shown;
   for (const ScriptValue& ai : a) {
     ValueVec row;
     row.reserve(b.size());
-    for (const ScriptValue& bj : b) row.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(ai, bj)))));
+    for (const ScriptValue& bj : b) row.push_back(OV_TRY(shown.round(OV_TRY(ov::op_mul(ai, bj)))));
     rows.push_back(ov::value_new_list(std::move(row)));
   }
-  return result_dict({{"outer", ov::value_new_list(std::move(rows))}});
+  return result_with_lines({{"outer", ov::value_new_list(std::move(rows))}},
+                           {below_range_line({shown.shown("entries of the outer product")})});
 }
 
 namespace {

@@ -52,6 +52,9 @@ TEST(VectorRange, ExactResultsOfTheDecimals) {
       // 1.2345678e-321 / 2 and 1.2345678e-321 / sqrt(2).
       {"vector_projection", {{"u", "1.2345678e-321, 0"}, {"v", "1, 1"}},
        "projection=[6.2e-322,6.2e-322]; scalar_projection=8.74e-322"},
+      // Areas below the normal range: the triangle is half of 1.3e-323, 6.5e-324, whose
+      // nearest double is 5e-324; half the area's double 1.5e-323 would round to 1e-323.
+      {"parallelogram_area", {{"u", "1.3e-161, 0"}, {"v", "0, 1e-162"}}, "area=1.5e-323; triangle_area=5e-324"},
       // A quarter turn moves the subnormal entries without rounding them.
       {"rotate_vector_2d", {{"v", "9.876e-321, -3.16103e-319"}, {"angle", "90"}}, "rotated=[3.16103e-319,9.876e-321]"},
       // A turn by 0 keeps a subnormal entry beside one of any size.

@@ -1,0 +1,61 @@
+// The line an answer adds where a number it shows lies below the double range: said where
+// and only where one does, of the outputs that hold one, in the singular for one number,
+// and told apart from every other line an answer carries.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <optional>
+#include <string>
+
+#include "ov/below_range.hpp"
+
+namespace {
+
+using ov::ShownNumbers;
+
+const double kZero[] = {0.0};
+const double kOne[] = {1.0};
+const double kSubnormal[] = {1e-320};
+const double kSmallestNormal[] = {DBL_MIN};
+const double kMixed[] = {1.0, -5e-324, 0.0};
+
+TEST(BelowRangeLine, SaysWhichOutputsHoldANumberBelowTheRange) {
+  const std::string range = " below the double range (about 2.2e-308)";
+  const std::string each = ": each is shown as its nearest double, 0 where it rounds to zero";
+  const struct {
+    const char* what;
+    std::optional<std::string> line;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"exact zeros and 2^-1022", ov::below_range_line({{"entries of L", kZero}, {"entries of U", kSmallestNormal}}),
+       std::nullopt},
+      {"entries of two factors said together, a list after them",
+       ov::below_range_line({{"singular values", kSubnormal}, {"entries of L", kMixed}, {"entries of U", kZero, true}}),
+       "some entries of L and U and singular values lie" + range + each},
+      {"one number rounded to 0", ov::below_range_line({{"the determinant", kZero, true, true}}),
+       "the determinant is not zero: it lies" + range + " and is shown as its nearest double, 0"},
+      {"one subnormal number", ov::below_range_line({{"the trace", kSubnormal, false, true}}),
+       "the trace lies" + range + ": it is shown as its nearest double"},
+      {"two numbers rounded to 0",
+       ov::below_range_line({{"the minor", kZero, true, true}, {"the cofactor", kZero, true, true}}),
+       "the minor and the cofactor are not zero: they lie" + range + " and are shown as their nearest doubles, 0"},
+      {"a number beside entries",
+       ov::below_range_line({{"entries of the solution", kSubnormal}, {"the determinant", kOne, false, true},
+                             {"the residual", kZero, true, true}}),
+       "the residual and some entries of the solution lie" + range + each},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.line, c.expected) << c.what;
+    if (c.line) {
+      EXPECT_TRUE(ov::is_below_range_line(*c.line)) << c.what;
+    }
+  }
+  // Every other line an answer carries.
+  for (const char* other : {"A is square", "entry 1 of v = 1e-400 is read as 0.0",
+                            "the doubles nearest P are not positive definite, though P is: its entries below the double "
+                            "range hold too few digits"}) {
+    EXPECT_FALSE(ov::is_below_range_line(other)) << other;
+  }
+}
+
+}  // namespace
