@@ -58,6 +58,12 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        {std::sqrt(2.0)}},
       {"Use the power method to find the dominant eigenvalue of [[2, 1], [1, 3]].", "SOLVED", "power_iteration",
        "eigenvalue", {(5 + std::sqrt(5.0)) / 2}},
+      // A method named by a possessive is that method: 10x + 2y = 12, x + 5y = 6 at x = y = 1.
+      {"Use Jacobi's method on the system 10x + 2y = 12, x + 5y = 6.", "SOLVED", "jacobi_iteration", "solution",
+       {1, 1}},
+      // Steps counted out apply the method they are steps of, which asks back for the count
+      // it does not take (below), never the power of a matrix.
+      {"Do three iterations of the power method on [[2, 1], [1, 2]].", "NEEDS_INPUT", "power_iteration", nullptr, {}},
       // A tolerance no tighter than the iteration's own changes nothing it computes, whether
       // the question names it in a sentence a form leaves out or in its request.
       {"Let A = [[2, 1], [1, 2]] and tol = 1e-6. Use the power method to find the dominant eigenvalue of A.",
@@ -289,6 +295,12 @@ TEST(AskMethods, AQuestionAskedBackSaysWhatItLacksInWords) {
        "(the question gives the tolerance 'tol = 1e-20', which this capability does not take)"},
       {"Use Newton's method on f(x) = x^2 - 1e20 with x0 = 1e9 and tol = 1e-6.",
        "(the question gives the tolerance 'tol = 1e-6', which this capability does not take)"},
+      // A count of steps, which every iteration here runs of its own until it stops.
+      {"Do three iterations of the power method on [[2, 1], [1, 2]].",
+       "(the question asks for 'three iterations', which this capability does not take)"},
+      {"Solve the following Linear equations by Gauss-Seidel Method: 2x - y + z = 5; x + 3y - 27 = 7; x + 2y + 3z "
+       "= 10. (Perform 8 Iterations)",
+       "(the question asks for '8 Iterations', which this capability does not take)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -462,9 +462,10 @@ bool ends_point_count(std::span<const Token> tokens, std::size_t k) {
 }
 
 // Whether a token can be a word of a method's name: a word, neither a stop word nor a
-// connective.
+// connective nor a number written as a word ("three" of "three iterations").
 bool names_part(const Token& t) {
-  return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word);
+  return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word) &&
+         !in_word_list(COUNT_WORDS, t.word);
 }
 
 // The first word of the method's name that the method noun at `noun` closes ("cofactor" of
@@ -477,17 +478,34 @@ std::size_t method_name_start(std::span<const Token> tokens, std::size_t noun) {
 }
 }  // namespace
 
+std::optional<std::size_t> past_counted_steps(std::span<const Token> tokens, std::size_t k) {
+  if (k + 2 >= tokens.size() || !is_step_count(tokens, k) || !is_word(tokens[k + 2], "of")) return std::nullopt;
+  return k + 3;
+}
+
+bool is_step_count(std::span<const Token> tokens, std::size_t k) {
+  if (k + 1 >= tokens.size() || tokens[k + 1].kind != TokenKind::Word) return false;
+  const Token& count = tokens[k];
+  const bool number = count.kind == TokenKind::Number || (count.kind == TokenKind::Word && in_word_list(COUNT_WORDS, count.word));
+  const std::string step = normalise_word(tokens[k + 1].word);
+  return number && (step == "iteration" || step == "step");
+}
+
 std::vector<std::string> applied_method(std::span<const Token> tokens) {
   // Sentences that only name values may come first ("Let x0 = 2. Use the secant method ...").
   const std::size_t first = past_naming_sentences(tokens);
-  if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
-      !in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
+  if (first >= tokens.size() || tokens[first].kind != TokenKind::Word) return {};
+  // "Use M ...", "Apply M ...", and steps of it counted out: "Do three iterations of M ...".
+  const std::optional<std::size_t> counted = past_counted_steps(tokens, first + 1);
+  if (!in_word_list(METHOD_REQUEST_WORDS, tokens[first].word) &&
+      !(counted && in_word_list(STEP_REQUEST_WORDS, tokens[first].word)))
     return {};
   const auto [start, end] = find_request_span(tokens.subspan(first));
   if (is_request_word(tokens[first + start])) return {};
-  // The method's name reads past its number of points, after an article or none.
-  std::size_t from = first + 1;
-  for (std::size_t k = from + 2; k <= first + 4 && k < first + end; ++k)
+  // The method's name reads past the steps counted and its number of points, after an
+  // article or none.
+  std::size_t from = counted.value_or(first + 1);
+  for (std::size_t k = from + 2; k <= from + 3 && k < first + end; ++k)
     if (ends_point_count(tokens, k)) from = k + 1;
   return read_target_phrase(tokens, from, first + end).phrase;
 }

@@ -214,9 +214,16 @@ std::optional<std::string> undecided_property(const Model& model, std::span<cons
 // any other question.
 std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens);
 // The method a question asks to apply when it holds no request word ("Use bisection on
-// ...", "Apply the composite midpoint rule to ..."): the phrase after its opening word.
-// Empty for any other question.
+// ...", "Apply the composite midpoint rule to ...", "Do three iterations of the power
+// method on ..."): the phrase after its opening word and the steps it counts. Empty for any
+// other question.
 std::vector<std::string> applied_method(std::span<const Token> tokens);
+// Whether the tokens from `k` count steps of a method: a number, in digits or in words,
+// then "iteration(s)" or "step(s)" ("3 iterations", "three steps").
+bool is_step_count(std::span<const Token> tokens, std::size_t k);
+// The token past steps counted out of what they are steps of ("three iterations of"), or
+// nothing where none are counted from `k`.
+std::optional<std::size_t> past_counted_steps(std::span<const Token> tokens, std::size_t k);
 
 // The words of the method a question names, normalised, each piece of a hyphenated name
 // apart ("newton" of "Newton's method", "gauss" and "seidel" of "Use Gauss-Seidel to
@@ -267,8 +274,9 @@ bool is_named_method_of(const ProcedureWords& procedure, std::span<const std::st
 bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& words,
                              std::span<const std::string> asked);
 // A value the question gives an iteration that the capability has no input for: its start
-// ("x0 = (1, 1)", "starting from (1, 1)", "the initial guess (2, 3, 0)") or its tolerance
-// ("tol = 1e-6"), where the capability iterates and takes neither. `first` to `last` are the
+// ("x0 = (1, 1)", "starting from (1, 1)", "the initial guess (2, 3, 0)"), its tolerance
+// ("tol = 1e-6") or its count of steps ("three iterations"), where the capability iterates
+// and takes none of them. `first` to `last` are the
 // tokens that give it, its words among them; `value` is where its quoted text starts
 // ("x0 = (1, 1)", "(1, 1)"). `reason` says the capability does not take it, empty for the
 // zero an iteration from x = 0 starts from, its own start all the same. A tolerance no

@@ -129,6 +129,12 @@ inline constexpr WordTable<10> TARGET_QUALIFIER_FILLER_WORDS{{
 // Words that open a request to apply a method ("Use bisection on ...", "Apply the midpoint
 // rule to ..."), which asks for the method's result.
 inline constexpr std::array<std::string_view, 2> METHOD_REQUEST_WORDS = {"use", "apply"};
+// Words that ask for steps of a method counted out ("Do three iterations of the power
+// method ...", "Perform 8 iterations of ..."), which apply it as "use" does.
+inline constexpr std::array<std::string_view, 3> STEP_REQUEST_WORDS = {"do", "perform", "run"};
+// Numbers written as words, as a question counts steps with them ("three iterations").
+inline constexpr std::array<std::string_view, 10> COUNT_WORDS = {"one", "two", "three", "four", "five",
+                                                                 "six", "seven", "eight", "nine", "ten"};
 // Nouns after which a question names a method by the words before them ("Newton's method",
 // "the Jacobi method", "Gauss-Seidel iteration", "the QR algorithm", "Simpson's rule").
 inline constexpr std::array<std::string_view, 4> METHOD_NOUNS = {"method", "iteration", "algorithm", "rule"};
