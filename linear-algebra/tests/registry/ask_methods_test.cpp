@@ -211,6 +211,14 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",
        R"({"coefficients":[1,0,1],"a":0.0,"b":2.0})", nullptr, {}},
+      // A curve through points is the polynomial through them, -x^2/2 + 3x - 1/2 through
+      // (1, 2), (3, 4), (5, 2), named or not; points it cannot pass through are refused so.
+      {"Find the curve through the points P(1, 2), Q(3, 4) and R(5, 2).", "SOLVED", "interpolating_polynomial",
+       R"({"x":[1,3,5],"y":[2,4,2]})", "coefficients", {-0.5, 3, -0.5}},
+      {"Find the quadratic through the points (1, 2), (3, 4) and (5, 2).", "SOLVED", "interpolating_polynomial",
+       R"({"x":[1,3,5],"y":[2,4,2]})", "coefficients", {-0.5, 3, -0.5}},
+      {"Find the curve through the points (1, 2), (1, 3) and (2, 5).", "INVALID_INPUT", "interpolating_polynomial",
+       R"({"x":[1,1,2],"y":[2,3,5]})", nullptr, {}},
       {"Use the trapezoidal rule with n = 4 to integrate x^2 + 1 over [0, 2].", "NEEDS_INPUT", "trapezoid_rule", "{}",
        nullptr, {}},
   };

@@ -1074,6 +1074,12 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
         return offered;
     }
   }
+  // A curve through the points it gives is the polynomial through them, whatever its values
+  // make of it: solved, asked back, or refused with their own cause.
+  if (const auto curve = reader_detail::curve_through_points(said)) {
+    JsonValue answer = answer_of(*curve);
+    if (!has_outcome(answer, "OUT_OF_SCOPE") && !has_outcome(answer, "UNRECOGNIZED_FORMAT")) return answer;
+  }
   // "Solve" asks for the solution: where the request is left incomplete as asked (no
   // solver takes a matrix that is not square), the solution asked is told as it is when
   // asked for, by how many solutions there are. A system a solver takes and refuses (a
@@ -1233,6 +1239,15 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // paraphrase does not solve or a documented form reads the paraphrase. A question that
   // opens with namings it never uses, or whose request of a named list a form reads, is read
   // as asked first, as the paraphrases below try it.
+  // A question whether a value has something, followed by a request for it on the answer yes
+  // ("Does A = ... have an inverse? If so, find it."), asks that request: its result, or the
+  // engine's refusal to give one, answers both. Where that reading lacks a value, the
+  // question is read as asked.
+  if (const std::optional<std::vector<Token>> if_so = reader_detail::request_if_so(read)) {
+    JsonValue answer = answer_as_said(model, *index, *if_so, reader_detail::read_named_values(*if_so));
+    if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT"))
+      return ask_back_order_not_written(model, read, std::move(answer));
+  }
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   std::optional<JsonValue> by_form = answer_by_documented_forms(model, *index, read, named);
   const std::optional<std::vector<Token>> purpose_first =

@@ -7,6 +7,7 @@
 // both angle outputs): the primary answers it. Any other even tie names no output rather
 // than guessing.
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -710,6 +711,128 @@ std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tok
   while (ends < tokens.size() && !ends_sentence(tokens, ends)) ++ends;
   if (is_word(tokens[opens], "where") && meets_in(system->last + 1, ends)) return solve(opens, ends);
   return std::nullopt;
+}
+
+std::optional<std::vector<Token>> curve_through_points(std::span<const Token> tokens) {
+  const auto word_in = [&](std::size_t k, std::initializer_list<std::string_view> words) {
+    return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
+           std::find(words.begin(), words.end(), tokens[k].word) != words.end();
+  };
+  // A point: "(1, 2)", or named by the capital against it, "P(1, 2)".
+  const auto point_end = [&](std::size_t k) -> std::optional<std::size_t> {
+    if (k + 1 < tokens.size() && tokens[k].kind == TokenKind::Word && is_symbol_shaped(tokens[k].text) &&
+        !tokens[k + 1].spaced)
+      ++k;
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Group || !tokens[k].text.starts_with('(')) return std::nullopt;
+    const std::optional<JsonValue> pair = parse_stated_list(tokens[k].text);
+    if (!pair || !pair->is_array() || pair->as_array().size() != 2) return std::nullopt;
+    return k + 1;
+  };
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Word) continue;
+    const auto noun = std::find_if(CURVE_NOUNS.begin(), CURVE_NOUNS.end(),
+                                   [&](const CurveNoun& c) { return c.noun == tokens[k].word; });
+    if (noun == CURVE_NOUNS.end()) continue;
+    // "quadratic polynomial", "cubic curve", "quadratic function whose graph passes through"
+    std::size_t through = k + 1;
+    if (word_in(through, {"polynomial", "function", "curve"})) ++through;
+    constexpr std::size_t kMeetingWords = 3;
+    for (std::size_t said = 0; said < kMeetingWords &&
+                               word_in(through, {"that", "which", "whose", "graph", "passes", "passing", "goes", "going"});
+         ++said)
+      ++through;
+    if (!word_in(through, {"through"})) continue;
+    std::size_t p = through + 1;
+    if (word_in(p, {"the"})) ++p;
+    if (word_in(p, {"points", "point"})) ++p;
+    std::size_t points = 0;
+    while (const std::optional<std::size_t> end = point_end(p)) {
+      ++points;
+      p = *end;
+      if (p < tokens.size() && tokens[p].text == ",") ++p;
+      if (word_in(p, {"and"})) ++p;
+    }
+    const bool closes_sentence = p == tokens.size() || ends_sentence(tokens, p);
+    if (!closes_sentence || points < 2 || (noun->degree != 0 && noun->degree + 1 != points)) continue;
+    std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    for (std::string_view word : CURVE_THROUGH_POINTS) out.push_back(word_token_of(word));
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(through), tokens.end());
+    return out;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
+  const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
+  if (!clause || clause->after_verb || clause->start == 0) return std::nullopt;
+  const auto word_in = [&](std::size_t k, std::initializer_list<std::string_view> words) {
+    return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
+           std::find(words.begin(), words.end(), tokens[k].word) != words.end();
+  };
+  const auto sentence_end = [&](std::size_t k) {
+    while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
+    return k;
+  };
+  const std::size_t asking = clause->start - 1;  // "Does", "Is"
+  const std::size_t asked_end = sentence_end(clause->start);
+  // The request on the answer "yes": "If so,", "If yes,", "If it does,", "If they are,".
+  std::size_t k = asked_end + 1;
+  if (!word_in(k, {"if"})) return std::nullopt;
+  if (word_in(k + 1, {"so", "yes"})) {
+    k += 2;
+  } else if (word_in(k + 1, {"it", "they"}) && word_in(k + 2, {"does", "do", "is", "are", "has", "have", "exists", "exist"})) {
+    k += 3;
+  } else {
+    return std::nullopt;
+  }
+  if (k < tokens.size() && tokens[k].text == ",") ++k;
+  if (k >= tokens.size() || !is_request_word(tokens[k])) return std::nullopt;
+  const std::size_t verb = k;
+  const std::size_t request_end = sentence_end(verb + 1);
+  // The subject, and what "Does X have N?" asks it to have ("an inverse").
+  std::size_t subject_end = clause->start;
+  std::optional<std::pair<std::size_t, std::size_t>> had;
+  if (word_in(asking, {"does", "do"})) {
+    while (subject_end < asked_end && !word_in(subject_end, {"have", "has"})) ++subject_end;
+    std::size_t noun = subject_end + 1;
+    if (word_in(noun, {"a", "an", "any"})) ++noun;
+    if (subject_end >= asked_end || noun >= asked_end) return std::nullopt;
+    had = std::pair(noun, asked_end);
+  } else {
+    // "the matrix", then the value or its name and what goes on writing it ("A = [[...]]").
+    // An article only with its noun, for "A" and "a" may be names.
+    if (subject_end + 1 < asked_end && is_article(tokens[subject_end]) && is_value_noun(tokens[subject_end + 1]))
+      ++subject_end;
+    if (is_value_noun(tokens[subject_end])) ++subject_end;
+    if (subject_end >= asked_end ||
+        !(tokens[subject_end].kind == TokenKind::Group || is_name_shaped(tokens[subject_end])))
+      return std::nullopt;
+    ++subject_end;
+    while (subject_end < asked_end && continues_a_value(tokens, subject_end)) ++subject_end;
+  }
+  // What is asked of it: "it" or "them" for what it was asked to have, "its N" or "the N".
+  std::pair<std::size_t, std::size_t> asked;
+  if (word_in(verb + 1, {"it", "them"}) && verb + 2 == request_end && had) {
+    asked = *had;
+  } else if (word_in(verb + 1, {"its", "their", "the"}) && verb + 2 < request_end) {
+    asked = {verb + 2, request_end};
+  } else {
+    return std::nullopt;
+  }
+  const auto copy = [&](std::vector<Token>& out, std::size_t from, std::size_t to) {
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  // What goes before the question and after the request stays; between them, "V the N of X".
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(asking));
+  out.push_back(tokens[verb]);
+  out.back().spaced = tokens[asking].spaced;
+  out.back().opens_line = tokens[asking].opens_line;
+  out.push_back(word_token_of("the"));
+  copy(out, asked.first, asked.second);
+  out.push_back(word_token_of("of"));
+  copy(out, clause->start, subject_end);
+  copy(out, request_end, tokens.size());
+  return out;
 }
 
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens) {

@@ -254,6 +254,20 @@ std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens);
 // 1 and y = -x + 4.": where lines or planes meet solves their equations, written out in the
 // request after the word "intersection" ("intersect"); nothing for another question.
 std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tokens);
+// "Find the quadratic through the points (1, 2), (3, 4) and (5, 2)." asked as "Find the
+// interpolating polynomial through the points ...": a curve the request names by a noun of
+// CURVE_NOUNS ("curve", "parabola", "quadratic polynomial", "cubic"), through ("passing
+// through", "that passes through", "whose graph passes through") the points that close its
+// sentence, written (x, y) or named "P(x, y)", as many as the degree the noun says and one;
+// nothing for another question.
+std::optional<std::vector<Token>> curve_through_points(std::span<const Token> tokens);
+// "Does A = [[...]] have an inverse? If so, find it." asked as "Find the inverse of A =
+// [[...]].": a yes-or-no question that opens with "does" ("do") or "is" ("are"), followed
+// by a request on the answer yes ("If so,", "If yes,", "If it does,") for "it" (what the
+// question asks its subject to have), "its N" or "the N", asks that request of its
+// subject, whose result, or the refusal to give one, answers both; nothing for another
+// question.
+std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens);
 // How many numbers the request asks for that the question only counts ("Two numbers add up
 // to 25 and their difference is 7. Find them.", "Find three numbers whose ..."): "two" or
 // "three", the word that counts them; nothing where the question gives a list, or asks for

@@ -187,6 +187,17 @@ inline constexpr std::array<SettledProperty, 3> SETTLED_PROPERTIES = {{
     {"inconsistent", "number of solutions"},
 }};
 
+// Nouns a question asks for a curve through the points it gives by ("the curve through
+// the points ...", "the quadratic through (1, 2), (3, 4) and (5, 2)"), each with the degree
+// it says, 0 for none: the polynomial through those points, which the capabilities name by
+// CURVE_THROUGH_POINTS, where the degree it says is one less than the points given.
+struct CurveNoun {
+  std::string_view noun;
+  std::size_t degree;
+};
+inline constexpr std::array<CurveNoun, 5> CURVE_NOUNS = {
+    {{"curve", 0}, {"polynomial", 0}, {"parabola", 2}, {"quadratic", 2}, {"cubic", 3}}};
+inline constexpr std::array<std::string_view, 2> CURVE_THROUGH_POINTS = {"interpolating", "polynomial"};
 // Words by which a capability's method says that it computes its result exactly: that result
 // is the one every method gives, so a method the question names for it changes nothing.
 // Normalised.
