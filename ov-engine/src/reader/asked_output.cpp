@@ -485,11 +485,12 @@ std::optional<std::size_t> past_counted_steps(std::span<const Token> tokens, std
 }
 
 bool is_step_count(std::span<const Token> tokens, std::size_t k) {
-  if (k + 1 >= tokens.size() || tokens[k + 1].kind != TokenKind::Word) return false;
+  // Every token of every reading is asked: the step's noun, rarest, is told first.
+  if (k + 1 >= tokens.size()) return false;
+  const std::string_view step = tokens[k + 1].word;
+  if (step != "iterations" && step != "iteration" && step != "steps" && step != "step") return false;
   const Token& count = tokens[k];
-  const bool number = count.kind == TokenKind::Number || (count.kind == TokenKind::Word && in_word_list(COUNT_WORDS, count.word));
-  const std::string step = normalise_word(tokens[k + 1].word);
-  return number && (step == "iteration" || step == "step");
+  return count.kind == TokenKind::Number || (count.kind == TokenKind::Word && in_word_list(COUNT_WORDS, count.word));
 }
 
 std::vector<std::string> applied_method(std::span<const Token> tokens) {

@@ -449,7 +449,8 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   if (auto called = called_at(t, i)) return called;
-  if (auto denoted = denoted_by_at(t, i)) return denoted;
+  if (i >= 2 && std::string_view(t[i - 1].word) == "by")
+    if (auto denoted = denoted_by_at(t, i)) return denoted;
   if (i + 1 >= t.size()) return std::nullopt;
   // An exponent is no name: "A^k = 0" says what a power is, and gives k nothing.
   if (i > 0 && !t[i].spaced && t[i - 1].text == "^") return std::nullopt;
