@@ -1232,13 +1232,6 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (described) read = *described;
   const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);
   if (lengths) read = *lengths;
-  // A question that names its method before its purpose ("Use LU decomposition to solve
-  // ...") reads, as asked, as the method's own capability with its request unread, and is
-  // then answered as said purpose first: where no documented form reads it, that paraphrase
-  // is read before the general readers read it as asked, which they do only where the
-  // paraphrase does not solve or a documented form reads the paraphrase. A question that
-  // opens with namings it never uses, or whose request of a named list a form reads, is read
-  // as asked first, as the paraphrases below try it.
   // A question whether a value has something, followed by a request for it on the answer yes
   // ("Does A = ... have an inverse? If so, find it."), asks that request: its result, or the
   // engine's refusal to give one, answers both. Where that reading lacks a value, the
@@ -1248,6 +1241,13 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
     if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT"))
       return ask_back_order_not_written(model, read, std::move(answer));
   }
+  // A question that names its method before its purpose ("Use LU decomposition to solve
+  // ...") reads, as asked, as the method's own capability with its request unread, and is
+  // then answered as said purpose first: where no documented form reads it, that paraphrase
+  // is read before the general readers read it as asked, which they do only where the
+  // paraphrase does not solve or a documented form reads the paraphrase. A question that
+  // opens with namings it never uses, or whose request of a named list a form reads, is read
+  // as asked first, as the paraphrases below try it.
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   std::optional<JsonValue> by_form = answer_by_documented_forms(model, *index, read, named);
   const std::optional<std::vector<Token>> purpose_first =

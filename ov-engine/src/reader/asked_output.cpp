@@ -714,17 +714,24 @@ std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tok
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the token at `k` is one of the words.
+bool word_among(std::span<const Token> tokens, std::size_t k, std::initializer_list<std::string_view> words) {
+  return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
+         std::find(words.begin(), words.end(), tokens[k].word) != words.end();
+}
+
+}  // namespace
+
 std::optional<std::vector<Token>> curve_through_points(std::span<const Token> tokens) {
-  const auto word_in = [&](std::size_t k, std::initializer_list<std::string_view> words) {
-    return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
-           std::find(words.begin(), words.end(), tokens[k].word) != words.end();
-  };
   // A point: "(1, 2)", or named by the capital against it, "P(1, 2)".
   const auto point_end = [&](std::size_t k) -> std::optional<std::size_t> {
     if (k + 1 < tokens.size() && tokens[k].kind == TokenKind::Word && is_symbol_shaped(tokens[k].text) &&
         !tokens[k + 1].spaced)
       ++k;
-    if (k >= tokens.size() || tokens[k].kind != TokenKind::Group || !tokens[k].text.starts_with('(')) return std::nullopt;
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Group || !tokens[k].text.starts_with('('))
+      return std::nullopt;
     const std::optional<JsonValue> pair = parse_stated_list(tokens[k].text);
     if (!pair || !pair->is_array() || pair->as_array().size() != 2) return std::nullopt;
     return k + 1;
@@ -736,22 +743,22 @@ std::optional<std::vector<Token>> curve_through_points(std::span<const Token> to
     if (noun == CURVE_NOUNS.end()) continue;
     // "quadratic polynomial", "cubic curve", "quadratic function whose graph passes through"
     std::size_t through = k + 1;
-    if (word_in(through, {"polynomial", "function", "curve"})) ++through;
+    if (word_among(tokens, through, {"polynomial", "function", "curve"})) ++through;
     constexpr std::size_t kMeetingWords = 3;
-    for (std::size_t said = 0; said < kMeetingWords &&
-                               word_in(through, {"that", "which", "whose", "graph", "passes", "passing", "goes", "going"});
-         ++said)
-      ++through;
-    if (!word_in(through, {"through"})) continue;
+    const auto meets = [&](std::size_t j) {
+      return word_among(tokens, j, {"that", "which", "whose", "graph", "passes", "passing", "goes", "going"});
+    };
+    for (std::size_t said = 0; said < kMeetingWords && meets(through); ++said) ++through;
+    if (!word_among(tokens, through, {"through"})) continue;
     std::size_t p = through + 1;
-    if (word_in(p, {"the"})) ++p;
-    if (word_in(p, {"points", "point"})) ++p;
+    if (word_among(tokens, p, {"the"})) ++p;
+    if (word_among(tokens, p, {"points", "point"})) ++p;
     std::size_t points = 0;
     while (const std::optional<std::size_t> end = point_end(p)) {
       ++points;
       p = *end;
       if (p < tokens.size() && tokens[p].text == ",") ++p;
-      if (word_in(p, {"and"})) ++p;
+      if (word_among(tokens, p, {"and"})) ++p;
     }
     const bool closes_sentence = p == tokens.size() || ends_sentence(tokens, p);
     if (!closes_sentence || points < 2 || (noun->degree != 0 && noun->degree + 1 != points)) continue;
@@ -766,10 +773,6 @@ std::optional<std::vector<Token>> curve_through_points(std::span<const Token> to
 std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
   const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
   if (!clause || clause->after_verb || clause->start == 0) return std::nullopt;
-  const auto word_in = [&](std::size_t k, std::initializer_list<std::string_view> words) {
-    return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
-           std::find(words.begin(), words.end(), tokens[k].word) != words.end();
-  };
   const auto sentence_end = [&](std::size_t k) {
     while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
     return k;
@@ -778,10 +781,11 @@ std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
   const std::size_t asked_end = sentence_end(clause->start);
   // The request on the answer "yes": "If so,", "If yes,", "If it does,", "If they are,".
   std::size_t k = asked_end + 1;
-  if (!word_in(k, {"if"})) return std::nullopt;
-  if (word_in(k + 1, {"so", "yes"})) {
+  if (!word_among(tokens, k, {"if"})) return std::nullopt;
+  if (word_among(tokens, k + 1, {"so", "yes"})) {
     k += 2;
-  } else if (word_in(k + 1, {"it", "they"}) && word_in(k + 2, {"does", "do", "is", "are", "has", "have", "exists", "exist"})) {
+  } else if (word_among(tokens, k + 1, {"it", "they"}) &&
+             word_among(tokens, k + 2, {"does", "do", "is", "are", "has", "have", "exists", "exist"})) {
     k += 3;
   } else {
     return std::nullopt;
@@ -793,10 +797,10 @@ std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
   // The subject, and what "Does X have N?" asks it to have ("an inverse").
   std::size_t subject_end = clause->start;
   std::optional<std::pair<std::size_t, std::size_t>> had;
-  if (word_in(asking, {"does", "do"})) {
-    while (subject_end < asked_end && !word_in(subject_end, {"have", "has"})) ++subject_end;
+  if (word_among(tokens, asking, {"does", "do"})) {
+    while (subject_end < asked_end && !word_among(tokens, subject_end, {"have", "has"})) ++subject_end;
     std::size_t noun = subject_end + 1;
-    if (word_in(noun, {"a", "an", "any"})) ++noun;
+    if (word_among(tokens, noun, {"a", "an", "any"})) ++noun;
     if (subject_end >= asked_end || noun >= asked_end) return std::nullopt;
     had = std::pair(noun, asked_end);
   } else {
@@ -813,15 +817,16 @@ std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
   }
   // What is asked of it: "it" or "them" for what it was asked to have, "its N" or "the N".
   std::pair<std::size_t, std::size_t> asked;
-  if (word_in(verb + 1, {"it", "them"}) && verb + 2 == request_end && had) {
+  if (word_among(tokens, verb + 1, {"it", "them"}) && verb + 2 == request_end && had) {
     asked = *had;
-  } else if (word_in(verb + 1, {"its", "their", "the"}) && verb + 2 < request_end) {
+  } else if (word_among(tokens, verb + 1, {"its", "their", "the"}) && verb + 2 < request_end) {
     asked = {verb + 2, request_end};
   } else {
     return std::nullopt;
   }
   const auto copy = [&](std::vector<Token>& out, std::size_t from, std::size_t to) {
-    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to));
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from),
+               tokens.begin() + static_cast<std::ptrdiff_t>(to));
   };
   // What goes before the question and after the request stays; between them, "V the N of X".
   std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(asking));

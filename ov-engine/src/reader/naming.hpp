@@ -50,8 +50,9 @@ struct NamingRule {
 // The words that link a name to its value, read as a rule rather than a list of phrasings:
 // the name, perhaps where the value stands ("below"), then a sign ("=", ":", ":=") or a
 // verb ("is", "equals", "be", "to be", "as", "denote(s)", "stand(s) for", "for" after
-// "write", or after "and" where the sentence linked a name by "for" before), perhaps then how it is given ("given by", "equal to", "defined as"), or that
-// alone ("A given by", "A defined as"); or a comma before the words that describe the value
+// "write", or after "and" where the sentence linked a name by "for" before), perhaps then
+// how it is given ("given by", "equal to", "defined as"), or that alone ("A given by", "A
+// defined as"); or a comma before the words that describe the value
 // ("A, the matrix [[...]], is ..."). What follows may describe the value first ("the
 // matrix", "the set of vectors", "the 2 x 2 matrix"), after a sign too ("T: the matrix").
 struct NamingLink {
