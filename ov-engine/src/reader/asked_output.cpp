@@ -773,19 +773,25 @@ std::optional<std::vector<Token>> curve_through_points(std::span<const Token> to
 std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
   const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
   if (!clause || clause->after_verb || clause->start == 0) return std::nullopt;
+  const std::size_t asking = clause->start - 1;  // "Does", "Do"
+  if (!word_among(tokens, asking, {"does", "do"})) return std::nullopt;
   const auto sentence_end = [&](std::size_t k) {
     while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
     return k;
   };
-  const std::size_t asking = clause->start - 1;  // "Does", "Is"
   const std::size_t asked_end = sentence_end(clause->start);
-  // The request on the answer "yes": "If so,", "If yes,", "If it does,", "If they are,".
+  // The subject, and what the question asks it to have ("an inverse").
+  std::size_t subject_end = clause->start;
+  while (subject_end < asked_end && !word_among(tokens, subject_end, {"have", "has"})) ++subject_end;
+  std::size_t had = subject_end + 1;
+  if (word_among(tokens, had, {"a", "an", "any"})) ++had;
+  if (subject_end == clause->start || had >= asked_end) return std::nullopt;
+  // The request on the answer "yes": "If so,", "If yes,", "If it does,", "If they do,".
   std::size_t k = asked_end + 1;
   if (!word_among(tokens, k, {"if"})) return std::nullopt;
   if (word_among(tokens, k + 1, {"so", "yes"})) {
     k += 2;
-  } else if (word_among(tokens, k + 1, {"it", "they"}) &&
-             word_among(tokens, k + 2, {"does", "do", "is", "are", "has", "have", "exists", "exist"})) {
+  } else if (word_among(tokens, k + 1, {"it", "they"}) && word_among(tokens, k + 2, {"does", "do", "has", "have"})) {
     k += 3;
   } else {
     return std::nullopt;
@@ -794,36 +800,13 @@ std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
   if (k >= tokens.size() || !is_request_word(tokens[k])) return std::nullopt;
   const std::size_t verb = k;
   const std::size_t request_end = sentence_end(verb + 1);
-  // The subject, and what "Does X have N?" asks it to have ("an inverse").
-  std::size_t subject_end = clause->start;
-  std::optional<std::pair<std::size_t, std::size_t>> had;
-  if (word_among(tokens, asking, {"does", "do"})) {
-    while (subject_end < asked_end && !word_among(tokens, subject_end, {"have", "has"})) ++subject_end;
-    std::size_t noun = subject_end + 1;
-    if (word_among(tokens, noun, {"a", "an", "any"})) ++noun;
-    if (subject_end >= asked_end || noun >= asked_end) return std::nullopt;
-    had = std::pair(noun, asked_end);
-  } else {
-    // "the matrix", then the value or its name and what goes on writing it ("A = [[...]]").
-    // An article only with its noun, for "A" and "a" may be names.
-    if (subject_end + 1 < asked_end && is_article(tokens[subject_end]) && is_value_noun(tokens[subject_end + 1]))
-      ++subject_end;
-    if (is_value_noun(tokens[subject_end])) ++subject_end;
-    if (subject_end >= asked_end ||
-        !(tokens[subject_end].kind == TokenKind::Group || is_name_shaped(tokens[subject_end])))
-      return std::nullopt;
-    ++subject_end;
-    while (subject_end < asked_end && continues_a_value(tokens, subject_end)) ++subject_end;
-  }
-  // What is asked of it: "it" or "them" for what it was asked to have, "its N" or "the N".
-  std::pair<std::size_t, std::size_t> asked;
-  if (word_among(tokens, verb + 1, {"it", "them"}) && verb + 2 == request_end && had) {
-    asked = *had;
-  } else if (word_among(tokens, verb + 1, {"its", "their", "the"}) && verb + 2 < request_end) {
-    asked = {verb + 2, request_end};
-  } else {
-    return std::nullopt;
-  }
+  // It asks for what the subject was asked to have, by a pronoun ("find it") or by its noun
+  // ("find its inverse", "find the inverse"): only then does the result, or the refusal to
+  // give one, answer whether the subject has it.
+  const bool pronoun = word_among(tokens, verb + 1, {"it", "them"}) && verb + 2 == request_end;
+  const bool noun = word_among(tokens, verb + 1, {"its", "their", "the"}) && verb + 2 < request_end &&
+                    normalise_word(tokens[request_end - 1].word) == normalise_word(tokens[asked_end - 1].word);
+  if (!pronoun && !noun) return std::nullopt;
   const auto copy = [&](std::vector<Token>& out, std::size_t from, std::size_t to) {
     out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from),
                tokens.begin() + static_cast<std::ptrdiff_t>(to));
@@ -834,7 +817,8 @@ std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
   out.back().spaced = tokens[asking].spaced;
   out.back().opens_line = tokens[asking].opens_line;
   out.push_back(word_token_of("the"));
-  copy(out, asked.first, asked.second);
+  if (pronoun) copy(out, had, asked_end);
+  else copy(out, verb + 2, request_end);
   out.push_back(word_token_of("of"));
   copy(out, clause->start, subject_end);
   copy(out, request_end, tokens.size());

@@ -262,11 +262,12 @@ std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tok
 // nothing for another question.
 std::optional<std::vector<Token>> curve_through_points(std::span<const Token> tokens);
 // "Does A = [[...]] have an inverse? If so, find it." asked as "Find the inverse of A =
-// [[...]].": a yes-or-no question that opens with "does" ("do") or "is" ("are"), followed
-// by a request on the answer yes ("If so,", "If yes,", "If it does,") for "it" (what the
-// question asks its subject to have), "its N" or "the N", asks that request of its
-// subject, whose result, or the refusal to give one, answers both; nothing for another
-// question.
+// [[...]].": a question whether its subject has something ("Does X have N?"), followed by a
+// request for that very thing on the answer yes ("If so,", "If yes,", "If it does,"; "find
+// it", "find its N", "find the N"), asks that request of its subject, whose result, or the
+// refusal to give one, answers both; nothing for another question (a request on another
+// property's answer, "Is A symmetric? If so, find its eigenvalues", answers no question
+// whether).
 std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens);
 // How many numbers the request asks for that the question only counts ("Two numbers add up
 // to 25 and their difference is 7. Find them.", "Find three numbers whose ..."): "two" or
