@@ -58,6 +58,12 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        {std::sqrt(2.0)}},
       {"Use the power method to find the dominant eigenvalue of [[2, 1], [1, 3]].", "SOLVED", "power_iteration",
        "eigenvalue", {(5 + std::sqrt(5.0)) / 2}},
+      // A method named by a possessive is that method: 10x + 2y = 12, x + 5y = 6 at x = y = 1.
+      {"Use Jacobi's method on the system 10x + 2y = 12, x + 5y = 6.", "SOLVED", "jacobi_iteration", "solution",
+       {1, 1}},
+      // Steps counted out apply the method they are steps of, which asks back for the count
+      // it does not take (below), never the power of a matrix.
+      {"Do three iterations of the power method on [[2, 1], [1, 2]].", "NEEDS_INPUT", "power_iteration", nullptr, {}},
       // A tolerance no tighter than the iteration's own changes nothing it computes, whether
       // the question names it in a sentence a form leaves out or in its request.
       {"Let A = [[2, 1], [1, 2]] and tol = 1e-6. Use the power method to find the dominant eigenvalue of A.",
@@ -205,6 +211,14 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",
        R"({"coefficients":[1,0,1],"a":0.0,"b":2.0})", nullptr, {}},
+      // A curve through points is the polynomial through them, -x^2/2 + 3x - 1/2 through
+      // (1, 2), (3, 4), (5, 2), named or not; points it cannot pass through are refused so.
+      {"Find the curve through the points P(1, 2), Q(3, 4) and R(5, 2).", "SOLVED", "interpolating_polynomial",
+       R"({"x":[1,3,5],"y":[2,4,2]})", "coefficients", {-0.5, 3, -0.5}},
+      {"Find the quadratic through the points (1, 2), (3, 4) and (5, 2).", "SOLVED", "interpolating_polynomial",
+       R"({"x":[1,3,5],"y":[2,4,2]})", "coefficients", {-0.5, 3, -0.5}},
+      {"Find the curve through the points (1, 2), (1, 3) and (2, 5).", "INVALID_INPUT", "interpolating_polynomial",
+       R"({"x":[1,1,2],"y":[2,3,5]})", nullptr, {}},
       {"Use the trapezoidal rule with n = 4 to integrate x^2 + 1 over [0, 2].", "NEEDS_INPUT", "trapezoid_rule", "{}",
        nullptr, {}},
   };
@@ -289,6 +303,12 @@ TEST(AskMethods, AQuestionAskedBackSaysWhatItLacksInWords) {
        "(the question gives the tolerance 'tol = 1e-20', which this capability does not take)"},
       {"Use Newton's method on f(x) = x^2 - 1e20 with x0 = 1e9 and tol = 1e-6.",
        "(the question gives the tolerance 'tol = 1e-6', which this capability does not take)"},
+      // A count of steps, which every iteration here runs of its own until it stops.
+      {"Do three iterations of the power method on [[2, 1], [1, 2]].",
+       "(the question asks for 'three iterations', which this capability does not take)"},
+      {"Solve the following Linear equations by Gauss-Seidel Method: 2x - y + z = 5; x + 3y - 27 = 7; x + 2y + 3z "
+       "= 10. (Perform 8 Iterations)",
+       "(the question asks for '8 Iterations', which this capability does not take)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -349,6 +349,22 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        {std::sqrt(45.0)}}, nullptr},
       {{"Let A be the 2 \u00D7 2 matrix [[1, 2], [3, 4]]. Find the determinant of A.", "SOLVED", "determinant",
        R"({"A":[[1,2],[3,4]]})", "det", {-2}}, nullptr},
+      // The verb before the name, said once for two namings, a naming in parentheses, "call"
+      // again after "and": V U = [[-12, 16], [-9, -6]], the inverse of [[5, 0], [-4, -1]] is
+      // [[1/5, 0], [-4/5, -1]], B A = [[3, 4], [1, 2]].
+      {{"Denote by P the matrix [[4, 1], [1, 3]]. Is P positive definite?", "SOLVED", "positive_definiteness",
+       R"({"A":[[4,1],[1,3]]})", "leading_minors", {4, 11}}, nullptr},
+      {{"Let u stand for (1, -2, 3) and v for (4, 0, -1). Compute u \u00B7 v.", "SOLVED", "dot_product",
+       R"({"u":[1,-2,3],"v":[4,0,-1]})", "dot", {1}}, nullptr},
+      {{"Write U for [[-3, 1], [3, -4]] and V for [[0, -4], [6, 3]]. Find VU.", "SOLVED", "matrix_multiplication",
+       R"({"A":[[0,-4],[6,3]],"B":[[-3,1],[3,-4]]})", "product", {-12, 16, -9, -6}}, nullptr},
+      {{"Find the inverse of B (B := [[5, 0], [-4, -1]]).", "SOLVED", "matrix_inverse", R"({"A":[[5,0],[-4,-1]]})",
+       "inverse", {0.2, 0, -0.8, -1}}, nullptr},
+      {{"Call [[1, 2], [3, 4]] A and call [[0, 1], [1, 0]] B. Compute BA.", "SOLVED", "matrix_multiplication",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}}, nullptr},
+      // The unknowns of a system are asked for, never given: v = 3, u = 5, in the order asked.
+      {{"Find v, u if 2u = 10, 3u + v = 18.", "SOLVED", "solve_linear_system", R"({"A":[[0,2],[1,3]],"b":[10,18]})",
+       "solution", {3, 5}}, nullptr},
       // An index written in subscript digits names what the question spells with it typed.
       {{"Let A\u2082 = [[1, 2], [3, 4]]. Find the determinant of A_2.", "SOLVED", "determinant",
        R"({"A":[[1,2],[3,4]]})", "det", {-2}}, nullptr},

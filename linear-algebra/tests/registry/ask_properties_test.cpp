@@ -162,5 +162,27 @@ TEST(ModelAsk, APropertyIsAnsweredOnlyByTheTestThatDecidesIt) {
   }
 }
 
+// A question whether a value has something, followed by a request for it on the answer yes,
+// asks that request: its result answers both, and the refusal to give one says why not. The
+// inverse of [[1, 2], [3, 4]] is [[-2, 1], [3/2, -1/2]]; [[1, 2], [2, 4]] is singular. A
+// request on another property's answer is no such question.
+TEST(ModelAsk, ARequestOnTheAnswerYesIsAnswered) {
+  const ask_test::AskedForm cases[] = {
+      {"Does A = [[1, 2], [3, 4]] have an inverse? If so, find it.", "SOLVED", "matrix_inverse",
+       R"({"A":[[1,2],[3,4]]})", "inverse", {-2, 1, 1.5, -0.5}},
+      {"Does the matrix [[1, 2], [3, 4]] have an inverse? If it does, find the inverse.", "SOLVED", "matrix_inverse",
+       R"({"A":[[1,2],[3,4]]})", "inverse", {-2, 1, 1.5, -0.5}},
+      {"Does A = [[1, 2], [2, 4]] have an inverse? If so, find it.", "INVALID_INPUT", "matrix_inverse",
+       R"({"A":[[1,2],[2,4]]})", nullptr, {}},
+  };
+  ask_test::expect_asked_forms(linear_algebra_model(), cases);
+  // A request on the answer to another property answers no question whether: [[1, 2], [3,
+  // 4]] is not symmetric, and its eigenvalues are no answer.
+  EXPECT_NE(text_of(ov::ask(linear_algebra_model(), "Is the matrix [[1, 2], [3, 4]] symmetric? If so, find its "
+                                                      "eigenvalues."),
+                    "outcome"),
+            "SOLVED");
+}
+
 }  // namespace
 }  // namespace la::ask_properties_test

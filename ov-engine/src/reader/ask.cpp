@@ -1074,6 +1074,12 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
         return offered;
     }
   }
+  // A curve through the points it gives is the polynomial through them, whatever its values
+  // make of it: solved, asked back, or refused with their own cause.
+  if (const auto curve = reader_detail::curve_through_points(said)) {
+    JsonValue answer = answer_of(*curve);
+    if (!has_outcome(answer, "OUT_OF_SCOPE") && !has_outcome(answer, "UNRECOGNIZED_FORMAT")) return answer;
+  }
   // "Solve" asks for the solution: where the request is left incomplete as asked (no
   // solver takes a matrix that is not square), the solution asked is told as it is when
   // asked for, by how many solutions there are. A system a solver takes and refuses (a
@@ -1226,6 +1232,15 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (described) read = *described;
   const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);
   if (lengths) read = *lengths;
+  // A question whether a value has something, followed by a request for it on the answer yes
+  // ("Does A = ... have an inverse? If so, find it."), asks that request: its result, or the
+  // engine's refusal to give one, answers both. Where that reading lacks a value, the
+  // question is read as asked.
+  if (const std::optional<std::vector<Token>> if_so = reader_detail::request_if_so(read)) {
+    JsonValue answer = answer_as_said(model, *index, *if_so, reader_detail::read_named_values(*if_so));
+    if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT"))
+      return ask_back_order_not_written(model, read, std::move(answer));
+  }
   // A question that names its method before its purpose ("Use LU decomposition to solve
   // ...") reads, as asked, as the method's own capability with its request unread, and is
   // then answered as said purpose first: where no documented form reads it, that paraphrase

@@ -7,6 +7,7 @@
 // both angle outputs): the primary answers it. Any other even tie names no output rather
 // than guessing.
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -462,9 +463,10 @@ bool ends_point_count(std::span<const Token> tokens, std::size_t k) {
 }
 
 // Whether a token can be a word of a method's name: a word, neither a stop word nor a
-// connective.
+// connective nor a number written as a word ("three" of "three iterations").
 bool names_part(const Token& t) {
-  return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word);
+  return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word) &&
+         !in_word_list(COUNT_WORDS, t.word);
 }
 
 // The first word of the method's name that the method noun at `noun` closes ("cofactor" of
@@ -477,17 +479,35 @@ std::size_t method_name_start(std::span<const Token> tokens, std::size_t noun) {
 }
 }  // namespace
 
+std::optional<std::size_t> past_counted_steps(std::span<const Token> tokens, std::size_t k) {
+  if (k + 2 >= tokens.size() || !is_step_count(tokens, k) || !is_word(tokens[k + 2], "of")) return std::nullopt;
+  return k + 3;
+}
+
+bool is_step_count(std::span<const Token> tokens, std::size_t k) {
+  // Every token of every reading is asked: the step's noun, rarest, is told first.
+  if (k + 1 >= tokens.size()) return false;
+  const std::string_view step = tokens[k + 1].word;
+  if (step != "iterations" && step != "iteration" && step != "steps" && step != "step") return false;
+  const Token& count = tokens[k];
+  return count.kind == TokenKind::Number || (count.kind == TokenKind::Word && in_word_list(COUNT_WORDS, count.word));
+}
+
 std::vector<std::string> applied_method(std::span<const Token> tokens) {
   // Sentences that only name values may come first ("Let x0 = 2. Use the secant method ...").
   const std::size_t first = past_naming_sentences(tokens);
-  if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
-      !in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
+  if (first >= tokens.size() || tokens[first].kind != TokenKind::Word) return {};
+  // "Use M ...", "Apply M ...", and steps of it counted out: "Do three iterations of M ...".
+  const std::optional<std::size_t> counted = past_counted_steps(tokens, first + 1);
+  if (!in_word_list(METHOD_REQUEST_WORDS, tokens[first].word) &&
+      !(counted && in_word_list(STEP_REQUEST_WORDS, tokens[first].word)))
     return {};
   const auto [start, end] = find_request_span(tokens.subspan(first));
   if (is_request_word(tokens[first + start])) return {};
-  // The method's name reads past its number of points, after an article or none.
-  std::size_t from = first + 1;
-  for (std::size_t k = from + 2; k <= first + 4 && k < first + end; ++k)
+  // The method's name reads past the steps counted and its number of points, after an
+  // article or none.
+  std::size_t from = counted.value_or(first + 1);
+  for (std::size_t k = from + 2; k <= from + 3 && k < first + end; ++k)
     if (ends_point_count(tokens, k)) from = k + 1;
   return read_target_phrase(tokens, from, first + end).phrase;
 }
@@ -692,6 +712,117 @@ std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tok
   while (ends < tokens.size() && !ends_sentence(tokens, ends)) ++ends;
   if (is_word(tokens[opens], "where") && meets_in(system->last + 1, ends)) return solve(opens, ends);
   return std::nullopt;
+}
+
+namespace {
+
+// Whether the token at `k` is one of the words.
+bool word_among(std::span<const Token> tokens, std::size_t k, std::initializer_list<std::string_view> words) {
+  return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
+         std::find(words.begin(), words.end(), tokens[k].word) != words.end();
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> curve_through_points(std::span<const Token> tokens) {
+  // A point: "(1, 2)", or named by the capital against it, "P(1, 2)".
+  const auto point_end = [&](std::size_t k) -> std::optional<std::size_t> {
+    if (k + 1 < tokens.size() && tokens[k].kind == TokenKind::Word && is_symbol_shaped(tokens[k].text) &&
+        !tokens[k + 1].spaced)
+      ++k;
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Group || !tokens[k].text.starts_with('('))
+      return std::nullopt;
+    const std::optional<JsonValue> pair = parse_stated_list(tokens[k].text);
+    if (!pair || !pair->is_array() || pair->as_array().size() != 2) return std::nullopt;
+    return k + 1;
+  };
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Word) continue;
+    const auto noun = std::find_if(CURVE_NOUNS.begin(), CURVE_NOUNS.end(),
+                                   [&](const CurveNoun& c) { return c.noun == tokens[k].word; });
+    if (noun == CURVE_NOUNS.end()) continue;
+    // "quadratic polynomial", "cubic curve", "quadratic function whose graph passes through"
+    std::size_t through = k + 1;
+    if (word_among(tokens, through, {"polynomial", "function", "curve"})) ++through;
+    constexpr std::size_t kMeetingWords = 3;
+    const auto meets = [&](std::size_t j) {
+      return word_among(tokens, j, {"that", "which", "whose", "graph", "passes", "passing", "goes", "going"});
+    };
+    for (std::size_t said = 0; said < kMeetingWords && meets(through); ++said) ++through;
+    if (!word_among(tokens, through, {"through"})) continue;
+    std::size_t p = through + 1;
+    if (word_among(tokens, p, {"the"})) ++p;
+    if (word_among(tokens, p, {"points", "point"})) ++p;
+    std::size_t points = 0;
+    while (const std::optional<std::size_t> end = point_end(p)) {
+      ++points;
+      p = *end;
+      if (p < tokens.size() && tokens[p].text == ",") ++p;
+      if (word_among(tokens, p, {"and"})) ++p;
+    }
+    const bool closes_sentence = p == tokens.size() || ends_sentence(tokens, p);
+    if (!closes_sentence || points < 2 || (noun->degree != 0 && noun->degree + 1 != points)) continue;
+    std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    for (std::string_view word : CURVE_THROUGH_POINTS) out.push_back(word_token_of(word));
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(through), tokens.end());
+    return out;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
+  const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
+  if (!clause || clause->after_verb || clause->start == 0) return std::nullopt;
+  const std::size_t asking = clause->start - 1;  // "Does", "Do"
+  if (!word_among(tokens, asking, {"does", "do"})) return std::nullopt;
+  const auto sentence_end = [&](std::size_t k) {
+    while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
+    return k;
+  };
+  const std::size_t asked_end = sentence_end(clause->start);
+  // The subject, and what the question asks it to have ("an inverse").
+  std::size_t subject_end = clause->start;
+  while (subject_end < asked_end && !word_among(tokens, subject_end, {"have", "has"})) ++subject_end;
+  std::size_t had = subject_end + 1;
+  if (word_among(tokens, had, {"a", "an", "any"})) ++had;
+  if (subject_end == clause->start || had >= asked_end) return std::nullopt;
+  // The request on the answer "yes": "If so,", "If yes,", "If it does,", "If they do,".
+  std::size_t k = asked_end + 1;
+  if (!word_among(tokens, k, {"if"})) return std::nullopt;
+  if (word_among(tokens, k + 1, {"so", "yes"})) {
+    k += 2;
+  } else if (word_among(tokens, k + 1, {"it", "they"}) && word_among(tokens, k + 2, {"does", "do", "has", "have"})) {
+    k += 3;
+  } else {
+    return std::nullopt;
+  }
+  if (k < tokens.size() && tokens[k].text == ",") ++k;
+  if (k >= tokens.size() || !is_request_word(tokens[k])) return std::nullopt;
+  const std::size_t verb = k;
+  const std::size_t request_end = sentence_end(verb + 1);
+  // It asks for what the subject was asked to have, by a pronoun ("find it") or by its noun
+  // ("find its inverse", "find the inverse"): only then does the result, or the refusal to
+  // give one, answer whether the subject has it.
+  const bool pronoun = word_among(tokens, verb + 1, {"it", "them"}) && verb + 2 == request_end;
+  const bool noun = word_among(tokens, verb + 1, {"its", "their", "the"}) && verb + 2 < request_end &&
+                    normalise_word(tokens[request_end - 1].word) == normalise_word(tokens[asked_end - 1].word);
+  if (!pronoun && !noun) return std::nullopt;
+  const auto copy = [&](std::vector<Token>& out, std::size_t from, std::size_t to) {
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from),
+               tokens.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  // What goes before the question and after the request stays; between them, "V the N of X".
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(asking));
+  out.push_back(tokens[verb]);
+  out.back().spaced = tokens[asking].spaced;
+  out.back().opens_line = tokens[asking].opens_line;
+  out.push_back(word_token_of("the"));
+  if (pronoun) copy(out, had, asked_end);
+  else copy(out, verb + 2, request_end);
+  out.push_back(word_token_of("of"));
+  copy(out, clause->start, subject_end);
+  copy(out, request_end, tokens.size());
+  return out;
 }
 
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens) {

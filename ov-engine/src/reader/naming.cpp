@@ -146,22 +146,39 @@ bool opens_sentence(std::span<const Token> t, std::size_t i) {
 }
 
 std::optional<Naming> called_at(std::span<const Token> t, std::size_t i) {
-  // Most words follow no value: that is told first.
+  // Most words follow no value: that is told first. The name ends its clause, or "and" joins
+  // another ("Call [[...]] A and call [[...]] B").
   if (i < 2 || i >= t.size() || !is_value_token(t[i - 1]) || t[i].kind != TokenKind::Word || !t[i].spaced ||
-      !is_symbol_shaped(t[i].text) || !ends_value(t, i) || (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word))
+      !is_symbol_shaped(t[i].text) || !ends_value(t, i) ||
+      (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && !is_word(t[i + 1], "and")))
     return std::nullopt;
   const std::size_t v = i - 1;
-  // Back past the words that describe the value to the "call" that opens the sentence.
+  // Back past the words that describe the value to the "call" that opens the sentence, or
+  // that "and" joins to a naming before it.
   constexpr std::size_t kDescribingWords = 5;
   for (std::size_t back = 1; back <= kDescribingWords && back <= v; ++back) {
     const std::size_t c = v - back;
-    if (is_word(t[c], "call") && opens_sentence(t, c)) {
+    if (is_word(t[c], "call") && (opens_sentence(t, c) || (c > 0 && is_word(t[c - 1], "and")))) {
       if (past_value_description(t, c + 1) != v) return std::nullopt;
       return Naming{i, v, v};
     }
     if (t[c].kind != TokenKind::Word && t[c].kind != TokenKind::Number) return std::nullopt;
   }
   return std::nullopt;
+}
+
+// "Denote by P the matrix [[...]]": the verb and "by" before the name, then the words that
+// describe the value, then the value.
+std::optional<Naming> denoted_by_at(std::span<const Token> t, std::size_t i) {
+  if (i < 2 || i + 1 >= t.size() || !is_word(t[i - 1], "by") ||
+      !(is_word(t[i - 2], "denote") || is_word(t[i - 2], "denotes")) || t[i].kind != TokenKind::Word ||
+      !is_symbol_shaped(t[i].text))
+    return std::nullopt;
+  const std::size_t v = past_value_description(t, i + 1);
+  if (v >= t.size() || !is_value_token(t[v])) return std::nullopt;
+  const std::size_t last = run_end(t, v);
+  if (!ends_value(t, last)) return std::nullopt;
+  return Naming{i, v, last};
 }
 
 // Where a sentence that opens with words of its own names values ("We have matrices P =
@@ -326,6 +343,27 @@ bool is_product_word(const Token& t, const NameCounts& names) {
   return true;
 }
 
+namespace {
+
+// Whether "for" links the name at `i` to its value as it linked a naming before it in the
+// same sentence, the verb said once ("Let u stand for (1, 2) and v for (3, 4)", "Write U
+// for [[...]] and V for [[...]]"): the name follows "and" or a comma, and a "for" after
+// "stand" or after "write" and its name comes earlier in the sentence.
+bool for_names_again(std::span<const Token> t, std::size_t i) {
+  if (i < 3 || !(is_word(t[i - 1], "and") || t[i - 1].text == ",")) return false;
+  constexpr std::size_t kSentenceSpan = 40;
+  for (std::size_t k = i - 2; k > 0 && i - k <= kSentenceSpan; --k) {
+    if (in_punctuation_set(t[k], SENTENCE_PUNCTUATION) && !is_formula_dot(t, k)) return false;
+    if (!is_word(t[k], "for")) continue;
+    if (is_word(t[k - 1], "stand") || is_word(t[k - 1], "stands") ||
+        (k >= 2 && (is_word(t[k - 2], "write") || is_word(t[k - 2], "writes"))))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   // Most words are followed by none of the words that link a name to its value: that is
@@ -378,8 +416,9 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
     // "Let A stand for [[...]]"
     j += 2;
     verb = true;
-  } else if (word_at(j, "for") && i > 0 && (is_word(t[i - 1], "write") || is_word(t[i - 1], "writes"))) {
-    // "Write A for the matrix [[...]]"
+  } else if (word_at(j, "for") && i > 0 &&
+             (is_word(t[i - 1], "write") || is_word(t[i - 1], "writes") || for_names_again(t, i))) {
+    // "Write A for the matrix [[...]]", and "... and B for [[...]]" after it
     ++j;
     verb = true;
   } else if (word_at(j, "equals") || word_at(j, "be") || word_at(j, "denote") || word_at(j, "denotes") ||
@@ -410,6 +449,8 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   if (auto called = called_at(t, i)) return called;
+  if (i >= 2 && std::string_view(t[i - 1].word) == "by")
+    if (auto denoted = denoted_by_at(t, i)) return denoted;
   if (i + 1 >= t.size()) return std::nullopt;
   // An exponent is no name: "A^k = 0" says what a power is, and gives k nothing.
   if (i > 0 && !t[i].spaced && t[i - 1].text == "^") return std::nullopt;
@@ -441,7 +482,11 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   if (!is_value_token(t[v]) || ((link->plain_is || link->bare_verb) && !link->sign && !is_number_list(t[v])))
     return std::nullopt;
   const std::size_t last = run_end(t, v);
-  if (braced ? !(last + 1 < t.size() && t[last + 1].text == "}" && ends_value(t, last + 1)) : !ends_value(t, last))
+  // A naming set in parentheses of its own ("the inverse of B (B := [[...]])") ends with them.
+  const bool in_parentheses =
+      i > 0 && t[i - 1].text == "(" && last + 1 < t.size() && t[last + 1].text == ")";
+  if (braced ? !(last + 1 < t.size() && t[last + 1].text == "}" && ends_value(t, last + 1))
+             : !ends_value(t, last) && !in_parentheses)
     return std::nullopt;
   return Naming{i, v, last};
 }
@@ -616,16 +661,25 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
     if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
     if (c.namings.empty()) c.opener = kNone;
   }
-  // "Call (4, 5, 2) a.": the sentence names the value written before its name.
-  if (c.namings.empty() && is_word(t[i], "call") && opens_sentence(t, i)) {
+  // "Call (4, 5, 2) a.", "Denote by P the matrix [[...]].": a sentence that opens with the
+  // verb names the value it links to a name, and those "and" joins to it with the verb again
+  // ("Call [[...]] A and call [[...]] B.").
+  const bool call = is_word(t[i], "call");
+  if (c.namings.empty() && (call || is_word(t[i], "denote")) && opens_sentence(t, i)) {
     constexpr std::size_t kFarthestName = 7;
-    for (std::size_t k = i + 2; k < t.size() && k <= i + kFarthestName; ++k)
-      if (auto called = called_at(t, k)) {
-        c.opener = i;
-        c.namings.push_back(*called);
-        c.starts.push_back(i);
-        break;
-      }
+    std::size_t verb = i;
+    for (;;) {
+      std::optional<Naming> named;
+      for (std::size_t k = verb + 2; k < t.size() && k <= verb + kFarthestName && !named; ++k)
+        named = call ? called_at(t, k) : denoted_by_at(t, k);
+      if (!named) break;
+      c.namings.push_back(*named);
+      c.starts.push_back(verb);
+      const std::size_t past = past_value(t, *named);
+      if (past + 1 >= t.size() || !is_word(t[past], "and") || !is_word(t[past + 1], t[i].word)) break;
+      verb = past + 1;
+    }
+    if (!c.namings.empty()) c.opener = i;
   }
   if (c.namings.empty()) {
     if (auto naming = naming_at(t, i)) {

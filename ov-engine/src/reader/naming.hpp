@@ -23,8 +23,10 @@ namespace ov::reader_detail {
 
 // One naming of a value: a name, the words that link it to its value (`NamingLink`: "A =
 // v", "A equals v", "u to be v", "w as v", "A is given by [the matrix] v"), then the value. Its value is one number or one bracket group that ends
-// there, or a run of them ("u = 1, 2, 3", "B = (1, 0), (0, 1)"). A sentence that opens
-// with "call" writes the value before its name ("Call (4, 5, 2) a.").
+// there, or a run of them ("u = 1, 2, 3", "B = (1, 0), (0, 1)"), or that closes the
+// parentheses the naming stands in ("(B := [[...]])"). A sentence that opens with "call"
+// writes the value before its name ("Call (4, 5, 2) a."); "denote by" comes before the name
+// ("Denote by P the matrix [[...]]").
 struct Naming {
   std::size_t name = 0;   // the name's token
   std::size_t value = 0;  // the value's first token
@@ -48,8 +50,9 @@ struct NamingRule {
 // The words that link a name to its value, read as a rule rather than a list of phrasings:
 // the name, perhaps where the value stands ("below"), then a sign ("=", ":", ":=") or a
 // verb ("is", "equals", "be", "to be", "as", "denote(s)", "stand(s) for", "for" after
-// "write"), perhaps then how it is given ("given by", "equal to", "defined as"), or that
-// alone ("A given by", "A defined as"); or a comma before the words that describe the value
+// "write", or after "and" where the sentence linked a name by "for" before), perhaps then
+// how it is given ("given by", "equal to", "defined as"), or that alone ("A given by", "A
+// defined as"); or a comma before the words that describe the value
 // ("A, the matrix [[...]], is ..."). What follows may describe the value first ("the
 // matrix", "the set of vectors", "the 2 x 2 matrix"), after a sign too ("T: the matrix").
 struct NamingLink {

@@ -400,7 +400,7 @@ void assemble_inputs(ReadingState& s) {
 
 namespace {
 
-enum class IterationValue { kNone, kStart, kTolerance };
+enum class IterationValue { kNone, kStart, kTolerance, kSteps };
 
 // Whether the capability iterates: its name or its method says it steps, iterates or runs
 // until something holds.
@@ -463,10 +463,13 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model,
                                                              const ProcedureWords& words, std::span<const Token> t) {
   std::vector<UnusedIterationValue> out;
   // Most questions give an iteration nothing: a look at their words tells so first.
-  const bool gives_any = std::any_of(t.begin(), t.end(), [](const Token& w) {
-    return w.kind == TokenKind::Word && (value_of_name(w.text) != IterationValue::kNone || is_start_word(w) ||
-                                         is_tolerance_word(w));
-  });
+  bool gives_any = false;
+  for (std::size_t k = 0; k < t.size() && !gives_any; ++k) {
+    const Token& w = t[k];
+    gives_any = (w.kind == TokenKind::Word && (value_of_name(w.text) != IterationValue::kNone || is_start_word(w) ||
+                                               is_tolerance_word(w))) ||
+                is_step_count(t, k);
+  }
   if (!gives_any || !iterates(words)) return out;
   const auto input_says = [&](std::initializer_list<std::string_view> said) {
     for (const std::vector<std::string>& meaning : words.input_meaning_words)
@@ -476,8 +479,15 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model,
   };
   const bool takes_start = input_says({"start", "starting", "initial", "guess"});
   const bool takes_tolerance = input_says({"tolerance"});
+  const bool takes_steps = input_says({"iteration", "iterations", "step", "steps"});
   const auto taken = [&](IterationValue v) {
-    return v == IterationValue::kNone || (v == IterationValue::kStart ? takes_start : takes_tolerance);
+    switch (v) {
+      case IterationValue::kNone: return true;
+      case IterationValue::kStart: return takes_start;
+      case IterationValue::kTolerance: return takes_tolerance;
+      case IterationValue::kSteps: return takes_steps;
+    }
+    return true;
   };
   // An iteration from x = 0 ("Gauss-Seidel ... from x = 0") given that very start takes it.
   const bool starts_at_zero = p.method.find("from x = 0") != std::string::npos;
@@ -503,8 +513,9 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model,
     UnusedIterationValue unused{first, value, last, {}, {}};
     if (!(v == IterationValue::kStart && starts_at_zero && zero(last))) {
       const std::string quoted = "'" + written_text(t, value, last) + "'";
-      const std::string said =
-          v == IterationValue::kStart ? "the question starts from " + quoted : "the question gives the tolerance " + quoted;
+      const std::string said = v == IterationValue::kStart   ? "the question starts from " + quoted
+                               : v == IterationValue::kSteps ? "the question asks for " + quoted
+                                                             : "the question gives the tolerance " + quoted;
       unused.reason = said + ", which this capability does not take";
       const std::optional<double> asked =
           v == IterationValue::kTolerance && number ? met_tolerance(*number) : std::nullopt;
@@ -516,6 +527,13 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model,
     out.push_back(std::move(unused));
   };
   for (std::size_t i = 0; i < t.size(); ++i) {
+    // A count of steps ("three iterations", "8 Iterations"): the capability iterates until
+    // it stops of its own.
+    if (is_step_count(t, i)) {
+      if (!taken(IterationValue::kSteps)) add(IterationValue::kSteps, i, i, i + 1, std::nullopt);
+      ++i;
+      continue;
+    }
     if (t[i].kind == TokenKind::Word) {
       const IterationValue v = value_of_name(t[i].text);
       const bool own = std::any_of(p.inputs.begin(), p.inputs.end(),

@@ -12,9 +12,11 @@
 
 namespace ov::reader_detail {
 
-// The word without its apostrophes ("don't" -> "dont").
+// The word without its apostrophes ("don't" -> "dont"), a possessive as the noun it is
+// made of ("Jacobi's" -> "jacobi", as "Newton's" is "newton" once its "s" is dropped).
 inline std::string without_apostrophes(std::string_view word) {
   if (word.find('\'') == std::string_view::npos) return std::string(word);
+  if (word.size() > 3 && word.ends_with("'s")) word.remove_suffix(2);
   return replace_char_in_str(word, U'\'', "");
 }
 

@@ -214,9 +214,16 @@ std::optional<std::string> undecided_property(const Model& model, std::span<cons
 // any other question.
 std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens);
 // The method a question asks to apply when it holds no request word ("Use bisection on
-// ...", "Apply the composite midpoint rule to ..."): the phrase after its opening word.
-// Empty for any other question.
+// ...", "Apply the composite midpoint rule to ...", "Do three iterations of the power
+// method on ..."): the phrase after its opening word and the steps it counts. Empty for any
+// other question.
 std::vector<std::string> applied_method(std::span<const Token> tokens);
+// Whether the tokens from `k` count steps of a method: a number, in digits or in words,
+// then "iteration(s)" or "step(s)" ("3 iterations", "three steps").
+bool is_step_count(std::span<const Token> tokens, std::size_t k);
+// The token past steps counted out of what they are steps of ("three iterations of"), or
+// nothing where none are counted from `k`.
+std::optional<std::size_t> past_counted_steps(std::span<const Token> tokens, std::size_t k);
 
 // The words of the method a question names, normalised, each piece of a hyphenated name
 // apart ("newton" of "Newton's method", "gauss" and "seidel" of "Use Gauss-Seidel to
@@ -247,6 +254,21 @@ std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens);
 // 1 and y = -x + 4.": where lines or planes meet solves their equations, written out in the
 // request after the word "intersection" ("intersect"); nothing for another question.
 std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tokens);
+// "Find the quadratic through the points (1, 2), (3, 4) and (5, 2)." asked as "Find the
+// interpolating polynomial through the points ...": a curve the request names by a noun of
+// CURVE_NOUNS ("curve", "parabola", "quadratic polynomial", "cubic"), through ("passing
+// through", "that passes through", "whose graph passes through") the points that close its
+// sentence, written (x, y) or named "P(x, y)", as many as the degree the noun says and one;
+// nothing for another question.
+std::optional<std::vector<Token>> curve_through_points(std::span<const Token> tokens);
+// "Does A = [[...]] have an inverse? If so, find it." asked as "Find the inverse of A =
+// [[...]].": a question whether its subject has something ("Does X have N?"), followed by a
+// request for that very thing on the answer yes ("If so,", "If yes,", "If it does,"; "find
+// it", "find its N", "find the N"), asks that request of its subject, whose result, or the
+// refusal to give one, answers both; nothing for another question (a request on another
+// property's answer, "Is A symmetric? If so, find its eigenvalues", answers no question
+// whether).
+std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens);
 // How many numbers the request asks for that the question only counts ("Two numbers add up
 // to 25 and their difference is 7. Find them.", "Find three numbers whose ..."): "two" or
 // "three", the word that counts them; nothing where the question gives a list, or asks for
@@ -267,8 +289,9 @@ bool is_named_method_of(const ProcedureWords& procedure, std::span<const std::st
 bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& words,
                              std::span<const std::string> asked);
 // A value the question gives an iteration that the capability has no input for: its start
-// ("x0 = (1, 1)", "starting from (1, 1)", "the initial guess (2, 3, 0)") or its tolerance
-// ("tol = 1e-6"), where the capability iterates and takes neither. `first` to `last` are the
+// ("x0 = (1, 1)", "starting from (1, 1)", "the initial guess (2, 3, 0)"), its tolerance
+// ("tol = 1e-6") or its count of steps ("three iterations"), where the capability iterates
+// and takes none of them. `first` to `last` are the
 // tokens that give it, its words among them; `value` is where its quoted text starts
 // ("x0 = (1, 1)", "(1, 1)"). `reason` says the capability does not take it, empty for the
 // zero an iteration from x = 0 starts from, its own start all the same. A tolerance no

@@ -46,7 +46,7 @@ TEST(ReadTargetPhrase, PhraseAndQualifier) {
       {"one two three four five six seven eight nine ten", 0, "one two three four five six seven eight", ""},
       {"the rank of a basis for the column space", 0, "rank", "basis column space"},  // "for" is a filler
       {"the rank of its rows given the data", 0, "rank", "rows"},        // "given" ends the qualifier
-      {"the trace's value", 0, "traces value", ""},                      // apostrophes removed
+      {"the trace's value", 0, "trace value", ""},     // apostrophes removed, a possessive its noun
       {"[[1, 2]] rank", 0, "", ""},                                      // a group ends an empty phrase
       {"rank of", 5, "", ""},                                            // from past the end
   };

@@ -129,6 +129,12 @@ inline constexpr WordTable<10> TARGET_QUALIFIER_FILLER_WORDS{{
 // Words that open a request to apply a method ("Use bisection on ...", "Apply the midpoint
 // rule to ..."), which asks for the method's result.
 inline constexpr std::array<std::string_view, 2> METHOD_REQUEST_WORDS = {"use", "apply"};
+// Words that ask for steps of a method counted out ("Do three iterations of the power
+// method ...", "Perform 8 iterations of ..."), which apply it as "use" does.
+inline constexpr std::array<std::string_view, 3> STEP_REQUEST_WORDS = {"do", "perform", "run"};
+// Numbers written as words, as a question counts steps with them ("three iterations").
+inline constexpr std::array<std::string_view, 10> COUNT_WORDS = {"one", "two", "three", "four", "five",
+                                                                 "six", "seven", "eight", "nine", "ten"};
 // Nouns after which a question names a method by the words before them ("Newton's method",
 // "the Jacobi method", "Gauss-Seidel iteration", "the QR algorithm", "Simpson's rule").
 inline constexpr std::array<std::string_view, 4> METHOD_NOUNS = {"method", "iteration", "algorithm", "rule"};
@@ -181,6 +187,17 @@ inline constexpr std::array<SettledProperty, 3> SETTLED_PROPERTIES = {{
     {"inconsistent", "number of solutions"},
 }};
 
+// Nouns a question asks for a curve through the points it gives by ("the curve through
+// the points ...", "the quadratic through (1, 2), (3, 4) and (5, 2)"), each with the degree
+// it says, 0 for none: the polynomial through those points, which the capabilities name by
+// CURVE_THROUGH_POINTS, where the degree it says is one less than the points given.
+struct CurveNoun {
+  std::string_view noun;
+  std::size_t degree;
+};
+inline constexpr std::array<CurveNoun, 5> CURVE_NOUNS = {
+    {{"curve", 0}, {"polynomial", 0}, {"parabola", 2}, {"quadratic", 2}, {"cubic", 3}}};
+inline constexpr std::array<std::string_view, 2> CURVE_THROUGH_POINTS = {"interpolating", "polynomial"};
 // Words by which a capability's method says that it computes its result exactly: that result
 // is the one every method gives, so a method the question names for it changes nothing.
 // Normalised.
