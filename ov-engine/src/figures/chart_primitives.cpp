@@ -3,6 +3,7 @@
 // path data and the segments of the same paths that labels keep clear of; and the two
 // text tools every drawer uses on document texts.
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -58,7 +59,11 @@ std::vector<double> ticks_below_normal_range(const ChartAxis& axis) {
   std::vector<double> ticks;
   for (double k = first; k <= last && ticks.size() < 12; ++k) {
     const std::optional<double> tick = detail::read_decimal(std::to_string(static_cast<long long>(k) * mult) + power);
-    if (tick && axis.min <= *tick && *tick <= axis.max) ticks.push_back(*tick + 0.0);  // never -0, which reads "-0"
+    if (!tick || *tick < axis.min || axis.max < *tick) continue;
+    // A step finer than the spacing of the doubles there (2e-324 where they lie 4.9e-324
+    // apart) reads several round numbers as one double: it is one tick.
+    if (!ticks.empty() && *tick + 0.0 == ticks.back()) continue;
+    ticks.push_back(*tick + 0.0);  // never -0, which reads "-0"
   }
   return ticks;
 }
@@ -70,9 +75,26 @@ double axis_pixel(const ChartAxis& axis, double value) {
   if (axis.log) {
     t = (std::log10(value) - std::log10(axis.min)) / (std::log10(axis.max) - std::log10(axis.min));
   } else {
-    t = (value - axis.min) / (axis.max - axis.min);
+    const double range = axis.max - axis.min;
+    // Ends further apart than the largest double (-1e308 to 1e308) are measured in halves.
+    t = std::isfinite(range) ? (value - axis.min) / range
+                             : (value / 2 - axis.min / 2) / (axis.max / 2 - axis.min / 2);
   }
   return axis.pix_min + t * (axis.pix_max - axis.pix_min);
+}
+
+std::pair<double, double> held_range(double lo, double hi) { return {std::max(lo, -DBL_MAX), std::min(hi, DBL_MAX)}; }
+
+std::pair<double, double> opened_range(double lo, double hi) {
+  if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi)) {
+    const double p = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
+    return held_range(lo - p, hi + p);
+  }
+  return {lo, hi};
+}
+
+std::pair<double, double> axis_range(double lo, double hi, double below, double above) {
+  return axis_range(lo, hi, [&](double span) { return std::pair{span * below, span * above}; });
 }
 
 std::vector<double> axis_ticks(const ChartAxis& axis) {
@@ -89,12 +111,13 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
     for (long long k = lo; k <= hi; k += every) ticks.push_back(std::pow(10.0, static_cast<double>(k)));
     return ticks;
   }
-  const double range = axis.max - axis.min;
-  if (!(range > 0) || !std::isfinite(range)) {
+  if (!(axis.max > axis.min) || !std::isfinite(axis.min) || !std::isfinite(axis.max)) {
     ticks.push_back(axis.min);
     return ticks;
   }
-  const double rough = range / 5;
+  // A range past the largest double (-1e308 to 1e308) is measured in halves.
+  const double range = axis.max - axis.min;
+  const double rough = std::isfinite(range) ? range / 5 : (axis.max / 2 - axis.min / 2) / 2.5;
   const double mag = std::pow(10.0, std::floor(std::log10(rough)));
   const double norm = rough / mag;
   const double mult = norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10;
@@ -104,8 +127,12 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
   const double eps = step * 1e-9;
   const double limit = axis.max + eps;
   // The running sum, not a multiple recomputed each time: the ticks' digits depend on it.
-  for (double t = std::ceil(axis.min / step) * step; t <= limit && ticks.size() < 12; t += step)
+  // Near the largest double the sum may pass it (and the limit be infinite): it stops
+  // there.
+  for (double t = std::ceil(axis.min / step) * step; t <= limit && std::isfinite(t) && ticks.size() < 12; t += step) {
+    if (!ticks.empty() && t == ticks.back()) break;  // a step below the doubles' spacing there
     ticks.push_back(std::fabs(t) < eps || t == 0 ? 0.0 : t);  // never -0, whose label reads "-0"
+  }
   return ticks;
 }
 

@@ -22,14 +22,8 @@ struct GridCell {
 
 // The axis of a list of grid values, with a margin of 6 % on both sides.
 ChartAxis grid_axis(std::span<const double> values, double pix_min, double pix_max) {
-  double lo = values.front(), hi = values.back();
-  if (lo >= hi || !std::isfinite(hi - lo)) {
-    const double p = lo == 0 ? 1.0 : 0.1 * std::fabs(lo);
-    lo -= p;
-    hi += p;
-  }
-  const double margin = 0.06 * (hi - lo);
-  return ChartAxis{lo - margin, hi + margin, pix_min, pix_max, false};
+  const auto [lo, hi] = axis_range(values.front(), values.back(), 0.06, 0.06);
+  return ChartAxis{lo, hi, pix_min, pix_max, false};
 }
 
 // The edges of cell i in data units: halfway to its neighbours, half a step beyond the ends.

@@ -102,9 +102,13 @@ TEST(DrawBars, ThinBarsLabelsAndHighlights) {
 }
 
 TEST(DrawBars, ValuesBeyondTheDoubleRangeLeaveSoundDocuments) {
-  // The range overflows: the bars cannot be placed and are left out, never written as inf.
+  // The bars span more than the largest double: the axis measures them in halves and
+  // draws both, each from the middle, never a number written as inf.
   const std::string svg = bars(labels(2), {{"v", {1e308, -1e308}}});
-  EXPECT_EQ(count(svg, "<rect class=\"ovp-b\""), 0u);
+  EXPECT_EQ(count(svg, "<rect class=\"ovp-b\""), 2u);
+  const std::size_t zero = svg.find(">0</text>");
+  ASSERT_NE(zero, std::string::npos);
+  EXPECT_NEAR(std::stod(svg.substr(svg.rfind(" y=\"", zero) + 4)) - 5, 161, 0.1);  // the 0 tick halfway up
   bars(labels(2), {{"v", {1e308, 1e308}}});
   // Bars that reach the largest double fit: only the room above them is cut to what the
   // range leaves, on a linear axis and on a logarithmic one.

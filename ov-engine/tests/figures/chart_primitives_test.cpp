@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -29,8 +30,44 @@ TEST(AxisTicks, LinearAxesStepOnOneTwoFive) {
       // running sum of rounded steps (1.996e-321, 3.99e-321, ...).
       {0, 1e-320, {0, 2e-321, 4e-321, 6e-321, 8e-321, 1e-320}},
       {-1e-320, 1e-320, {-1e-320, -5e-321, 0, 5e-321, 1e-320}},
+      // A step finer than the spacing of the doubles (2e-324 where they lie 4.9e-324
+      // apart; 1 where they lie 2 apart) gives each double one tick, not one per step.
+      {0, 1e-323, {0, 5e-324, 1e-323}},
+      {1e16, 1e16 + 4, {1e16}},
+      // Ends further apart than the largest double.
+      {-DBL_MAX, DBL_MAX, {-1e308, 0, 1e308}},
   };
   for (const Case& c : cases) EXPECT_EQ(axis_ticks(linear(c.lo, c.hi)), c.want) << c.lo << ".." << c.hi;
+}
+
+// The range of an axis: opened where it collapses, the room beyond its ends added as a
+// share of the span, measured in halves where the span passes the largest double, and
+// every end held within the doubles.
+TEST(AxisRange, OpenedWidenedAndHeldWithinTheDoubles) {
+  struct Case {
+    double lo, hi, margin;
+    double want_lo, want_hi;
+  } cases[] = {
+      {0, 10, 0.06, -0.6, 10.6},
+      {3, 3, 0, 2.7, 3.3},
+      {0, 0, 0, -1, 1},
+      {-1e308, 1e308, 0.06, -1.12e308, 1.12e308},
+      {0, DBL_MAX, 0.06, -0.06 * DBL_MAX, DBL_MAX},
+      {-DBL_MAX, DBL_MAX, 0.06, -DBL_MAX, DBL_MAX},
+      {DBL_MAX, DBL_MAX, 0, 0.9 * DBL_MAX, DBL_MAX},
+      {0, 1e-320, 0.06, -6e-322, 1.06e-320},
+  };
+  for (const Case& c : cases) {
+    const auto [lo, hi] = axis_range(c.lo, c.hi, c.margin, c.margin);
+    EXPECT_DOUBLE_EQ(lo, c.want_lo) << c.lo << ".." << c.hi;
+    EXPECT_DOUBLE_EQ(hi, c.want_hi) << c.lo << ".." << c.hi;
+  }
+  // Pixels on such an axis stay finite and in place.
+  const ChartAxis widest = linear(-DBL_MAX, DBL_MAX);
+  EXPECT_DOUBLE_EQ(axis_pixel(widest, -DBL_MAX), 96);
+  EXPECT_DOUBLE_EQ(axis_pixel(widest, 0), 300);
+  EXPECT_DOUBLE_EQ(axis_pixel(widest, 1e308), 300 + 204 * (1e308 / DBL_MAX));
+  EXPECT_DOUBLE_EQ(axis_pixel(widest, DBL_MAX), 504);
 }
 
 // An axis of whole numbers (ranks, counts, indices) never shows a tick between two of
@@ -269,6 +306,9 @@ TEST(DrawAxes, TickLabelsKeepABlankBetweenThem) {
       {{0, 1, 96, 504, false}, true, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
       // Subnormal values read as the round numbers they are.
       {{0, 1e-320, 278, 44, false}, false, {"0", "2e-321", "4e-321", "6e-321", "8e-321", "1e-320"}},
+      // Up to the largest double, and across a range wider than it.
+      {{1.5e307, DBL_MAX, 278, 44, false}, false, {"5e+307", "1e+308", "1.5e+308"}},
+      {{-DBL_MAX, DBL_MAX, 96, 504, false}, true, {"-1e+308", "0", "1e+308"}},
   };
   for (const Case& c : cases) {
     std::string svg;
