@@ -154,7 +154,9 @@ void draw_band_legend(std::string& svg, std::span<const std::string> labels, con
 
 // Whether every value is a whole number: an axis of whole numbers is ticked at whole
 // numbers only, and a series of them (a rank, a count) is drawn as runs of equal values.
-bool whole_number(double v) { return std::isfinite(v) && v == std::trunc(v); }
+// From 2^52 up every double is whole, and being whole tells nothing of a value (1e308 is
+// no count).
+bool whole_number(double v) { return std::fabs(v) < 0x1p52 && v == std::trunc(v); }
 
 // Whether a series is a count: whole numbers that stay the same between neighbours at
 // least as often as they change (a rank as an entry varies), or whole numbers at whole x
