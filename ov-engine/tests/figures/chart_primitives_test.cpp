@@ -258,6 +258,60 @@ TEST(DrawAxes, TheYTitleNeverCoversATickLabel) {
   }
 }
 
+// Beside tick labels too wide for the y title's strip at 15, the title stays whole: beside
+// "1.5e+308" it reads upwards at 13, closer to the canvas's edge; beside "-1.5e+308" it
+// goes across the corner, on two lines there when one does not hold it at 13, both above
+// the highest tick label, the first's capitals inside the canvas, each within the
+// corner's 86 units.
+TEST(DrawAxes, TheYTitleBesideWideTickLabelsStaysWhole) {
+  constexpr double kAdvance = 14.0 * 1233 / 2048;
+  struct Case {
+    ChartAxis axis;
+    const char* title;
+    std::vector<std::string> lines;  // across the corner; none: upwards
+  } cases[] = {
+      {{1.5e307, DBL_MAX, 278, 44, false}, "The vector u + v", {}},
+      {{-1.6e308, 0, 278, 44, false}, "The vector u + v", {"The vector", "u + v"}},  // a tick at the top
+      {{-1.6e308, 0, 278, 44, false}, "Second entry", {"Second", "entry"}},
+  };
+  for (const Case& c : cases) {
+    std::string svg;
+    draw_axes(svg, nullptr, &c.axis, "", c.title, "");
+    EXPECT_FALSE(has(svg, "\u2026")) << svg;
+    double ticks_top = 278, ticks_left = 90;
+    const std::string tick = "<text class=\"ovp-t\" x=\"90\" y=\"";
+    for (std::size_t at = svg.find(tick); at != std::string::npos; at = svg.find(tick, at + 1)) {
+      ticks_top = std::min(ticks_top, std::stod(svg.substr(at + tick.size())) - 14);
+      const std::size_t text = svg.find('>', at) + 1;
+      ticks_left = std::min(ticks_left, 90 - static_cast<double>(svg.find('<', text) - text) * kAdvance);
+    }
+    if (c.lines.empty()) {
+      EXPECT_TRUE(has(svg, std::string("transform=\"translate(14,161.0) rotate(-90)\" style=\"font-size:13px\" "
+                                       "text-anchor=\"middle\">") + c.title + "<"))
+          << svg;
+      EXPECT_LE(14 + 13.0 / 4, ticks_left);
+      continue;
+    }
+    const std::string corner = "<text class=\"ovp-l\" x=\"47\" y=\"";
+    std::vector<std::string> lines;
+    double last = 0;
+    for (std::size_t at = svg.find(corner); at != std::string::npos; at = svg.find(corner, at + 1)) {
+      const double y = std::stod(svg.substr(at + corner.size()));
+      const std::size_t style = svg.find("font-size:", at), open = svg.find('>', at) + 1;
+      const double size = style < open ? std::stod(svg.substr(style + 10)) : 15;
+      lines.push_back(svg.substr(open, svg.find('<', open) - open));
+      EXPECT_LE(figure_text_width(lines.back(), FigureTextStyle{FigureFace::SansBold, size}), 86) << lines.back();
+      if (lines.size() == 1) {
+        EXPECT_GE(y - 0.75 * size, 4) << svg;
+      }
+      EXPECT_GT(y, last);
+      EXPECT_LE(y + size / 4, ticks_top) << svg;
+      last = y;
+    }
+    EXPECT_EQ(lines, c.lines) << svg;
+  }
+}
+
 TEST(DrawAxes, TickLabelsNearTheEdgesStayOnTheCanvas) {
   // The last tick stands at x 504: its label "2e+04", 5 characters of 8.43 units, would
   // end at 525.1 centred there; it moves in to end 4 units inside the canvas.
