@@ -77,8 +77,10 @@ double axis_pixel(const ChartAxis& axis, double value) {
   } else {
     const double range = axis.max - axis.min;
     // Ends further apart than the largest double (-1e308 to 1e308) are measured in halves.
-    t = std::isfinite(range) ? (value - axis.min) / range
-                             : (value / 2 - axis.min / 2) / (axis.max / 2 - axis.min / 2);
+    if (range <= DBL_MAX) [[likely]]
+      t = (value - axis.min) / range;
+    else
+      t = (value / 2 - axis.min / 2) / (axis.max / 2 - axis.min / 2);
   }
   return axis.pix_min + t * (axis.pix_max - axis.pix_min);
 }
