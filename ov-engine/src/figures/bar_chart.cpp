@@ -117,8 +117,11 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
       svg += "\" x=\"" + svg::fixed(x) + "\" y=\"" + svg::fixed(top) + "\" width=\"" + svg::fixed(std::max(w - 1, 1.0)) +
              "\" height=\"" + svg::fixed(std::max(h, 0.5)) + "\"/>";
       if (value_labels) {
-        // Kept below the legend row and the chart title.
-        const double ly = std::max(y_axis.log || v >= 0 ? top - 4 : top + h + 13, 55.0);
+        // Kept below the legend row and the chart title, and inside the plot above the
+        // category labels: a bar that reaches the end of the double range leaves its
+        // label no room beyond it, and the label stands at the bar's end.
+        const double ly =
+            y_axis.log || v >= 0 ? std::max(top - 4, 55.0) : std::min(top + h + 13, svg::kPlotBottom - 4);
         svg += "<text class=\"ovp-bt\" x=\"" + svg::fixed(x + w / 2) + "\" y=\"" + svg::fixed(ly) +
                "\" text-anchor=\"middle\">" + svg::sig_text(v, 4) + "</text>";
       }

@@ -121,6 +121,12 @@ TEST(DrawBars, ValuesBeyondTheDoubleRangeLeaveSoundDocuments) {
     const std::size_t height = top.find("height=\"", top.find("<rect class=\"ovp-b\"")) + 8;
     EXPECT_GT(std::stod(top.substr(height)), 180.0) << *values[1];
   }
+  // One that reaches down to it keeps its value label inside the plot, clear of the
+  // category labels below (their capitals reach up to 287.5).
+  const std::string down = bars(labels(2), {{"v", {-1.7976931348623157e308, -1e308}}});
+  const std::size_t label = down.find(">-1.798e+308</text>");
+  ASSERT_NE(label, std::string::npos) << down;
+  EXPECT_LE(std::stod(down.substr(down.rfind(" y=\"", label) + 4)) + 13.0 / 4, 278) << down;
 }
 
 PlannerContext context_of(const std::vector<FigureOutput>& outputs) {
