@@ -3,6 +3,7 @@
 // with a ring at the user's own pair. Pairs without an answer stay blank.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "svg_text.hpp"
 #include "ov/figure_sampler.hpp"
@@ -27,12 +28,15 @@ ChartAxis grid_axis(std::span<const double> values, double pix_min, double pix_m
 }
 
 // The edges of cell i in data units: halfway to its neighbours, half a step beyond the ends.
+// Halves are taken before sums and differences, which near the largest double overflow.
 std::pair<double, double> cell_edges(std::span<const double> values, std::size_t i) {
   const std::size_t last = values.size() - 1;
   if (last == 0) return {values[0], values[0]};
-  const double low = i == 0 ? values[0] - (values[1] - values[0]) / 2 : (values[i - 1] + values[i]) / 2;
-  const double high = i == last ? values[last] + (values[last] - values[last - 1]) / 2 : (values[i] + values[i + 1]) / 2;
-  return {low, high};
+  const double low =
+      i == 0 ? values[0] - (values[1] / 2 - values[0] / 2) : std::midpoint(values[i - 1], values[i]);
+  const double high = i == last ? values[last] + (values[last] / 2 - values[last - 1] / 2)
+                                : std::midpoint(values[i], values[i + 1]);
+  return held_range(low, high);
 }
 
 }  // namespace
