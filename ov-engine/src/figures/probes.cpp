@@ -46,7 +46,7 @@ struct SetResult {
   double score = 0.0;
 };
 
-// |a − b| relative to |a| + |b|; 0 between two zeros. Numbers whose sum passes the
+// |a - b| relative to |a| + |b|; 0 between two zeros. Numbers whose sum passes the
 // largest double are measured in halves; numbers at subnormal scale as they are, so a
 // change there is seen as the change it is.
 double relative_change(double a, double b) {

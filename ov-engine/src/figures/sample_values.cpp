@@ -102,7 +102,7 @@ std::vector<double> sample_values(const VariedInput& input, std::size_t n) {
   } else {
     const double last = static_cast<double>(n - 1);
     const double span = hi - lo;
-    // Over a range near the largest double i × span would overflow, and the span itself
+    // Over a range near the largest double i * span would overflow, and the span itself
     // may: there the step is taken first, from the halves of the ends.
     const bool wide = !std::isfinite(span * last);
     const double step = std::isfinite(span) ? span / last : (hi / 2 - lo / 2) / (last / 2);
