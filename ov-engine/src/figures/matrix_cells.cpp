@@ -9,6 +9,29 @@
 #include "ov/figures.hpp"
 
 namespace ov {
+namespace {
+
+// The values a small table prints, row by row. A value wider than its cell ("-1.7e+308"
+// in a cell of 70) would run into the next one's: all are then set smaller (`size`, the
+// one they share), down to 8, until the widest keeps a unit from its cell's sides. Kept
+// out of line: inlined, it costs the cell loop of every table, large ones that print no
+// value included, 2 % more instructions.
+[[gnu::noinline]] std::vector<std::string> printed_values(std::span<const std::vector<double>> rows, double cell,
+                                                          double& size) {
+  std::vector<std::string> texts;
+  double widest = 0;
+  for (const auto& row : rows)
+    for (double v : row) {
+      if (!std::isfinite(v)) continue;
+      texts.push_back(svg::sig_text(v, 3));
+      widest = std::max(widest, figure_text_width(texts.back(), FigureTextStyle{FigureFace::Mono, size}));
+    }
+  // One decimal, rounded down; a monospace line's width is proportional to its size.
+  if (widest > cell - 1) size = std::max(std::floor(size * (cell - 3) / widest * 10) / 10, 8.0);
+  return texts;
+}
+
+}  // namespace
 
 std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::span<const std::string> row_labels,
                               std::span<const std::string> column_labels, std::string_view title) {
@@ -29,22 +52,8 @@ std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::sp
   double fv = std::clamp(0.32 * s, 8.0, 14.0);
   const double fl = std::clamp(0.6 * s, 8.0, 12.0);
   const bool print_values = r * c <= 144;
-  // The printed values, row by row: a value wider than its cell ("-1.7e+308" in a cell of
-  // 70) would run into the next one's, so all are then set smaller, down to 8, until the
-  // widest keeps a unit from its cell's sides.
   std::vector<std::string> value_texts;
-  if (print_values) {
-    value_texts.reserve(cells);
-    double widest = 0;
-    for (const auto& row : rows)
-      for (double v : row) {
-        if (!std::isfinite(v)) continue;
-        value_texts.push_back(svg::sig_text(v, 3));
-        widest = std::max(widest, figure_text_width(value_texts.back(), FigureTextStyle{FigureFace::Mono, fv}));
-      }
-    // One decimal, rounded down; a monospace line's width is proportional to its size.
-    if (widest > s - 1) fv = std::max(std::floor(fv * (s - 3) / widest * 10) / 10, 8.0);
-  }
+  if (print_values) value_texts = printed_values(rows, s, fv);
   const std::string fv_text = svg::shortest(fv);
   const std::string fl_text = svg::shortest(fl);
   const std::string w_text = svg::fixed(s - 1);
