@@ -66,14 +66,6 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
     y_axis = ChartAxis{lo / 1.3, std::min(std::pow(10.0, top), DBL_MAX), 278, 44, true};
   } else {
     const bool above = hi >= 0, below = lo < 0;  // where value labels stand
-    lo = std::min(lo, 0.0);
-    hi = std::max(hi, 0.0);
-    if (hi <= lo || !std::isfinite(hi - lo)) {
-      const double p = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
-      lo -= p;
-      hi += p;
-    }
-    const double span = hi - lo;
     // The room below and above the bars for a span: a margin, and the value labels' share.
     const auto pads = [&](double of) {
       const double d = of * 0.06;
@@ -87,18 +79,8 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
       }
       return p;
     };
-    auto [pad_bottom, pad_top] = pads(span);
-    // Bars that reach near the largest double leave less room than that below it: the
-    // room is cut, in the same proportions, to what the double range leaves, so that the
-    // axis and every pixel on it stay finite.
-    const double left = (DBL_MAX - span) * 0.999;
-    if (std::isfinite(span) && !(pad_bottom + pad_top <= left)) {
-      const auto [half_bottom, half_top] = pads(span / 2);
-      const double cut = half_bottom + half_top > 0 ? left / (half_bottom + half_top) : 0.0;
-      pad_bottom = half_bottom * cut;
-      pad_top = half_top * cut;
-    }
-    y_axis = ChartAxis{lo - pad_bottom, hi + pad_top, 278, 44, false};
+    const auto [bottom, top] = axis_range(std::min(lo, 0.0), std::max(hi, 0.0), pads);
+    y_axis = ChartAxis{bottom, top, 278, 44, false};
   }
   y_axis.whole = whole;
 
@@ -135,8 +117,11 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
       svg += "\" x=\"" + svg::fixed(x) + "\" y=\"" + svg::fixed(top) + "\" width=\"" + svg::fixed(std::max(w - 1, 1.0)) +
              "\" height=\"" + svg::fixed(std::max(h, 0.5)) + "\"/>";
       if (value_labels) {
-        // Kept below the legend row and the chart title.
-        const double ly = std::max(y_axis.log || v >= 0 ? top - 4 : top + h + 13, 55.0);
+        // Kept below the legend row and the chart title, and inside the plot above the
+        // category labels: a bar that reaches the end of the double range leaves its
+        // label no room beyond it, and the label stands at the bar's end.
+        const double ly =
+            y_axis.log || v >= 0 ? std::max(top - 4, 55.0) : std::min(top + h + 13, svg::kPlotBottom - 4);
         svg += "<text class=\"ovp-bt\" x=\"" + svg::fixed(x + w / 2) + "\" y=\"" + svg::fixed(ly) +
                "\" text-anchor=\"middle\">" + svg::sig_text(v, 4) + "</text>";
       }

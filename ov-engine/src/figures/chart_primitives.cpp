@@ -3,6 +3,7 @@
 // path data and the segments of the same paths that labels keep clear of; and the two
 // text tools every drawer uses on document texts.
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -58,7 +59,11 @@ std::vector<double> ticks_below_normal_range(const ChartAxis& axis) {
   std::vector<double> ticks;
   for (double k = first; k <= last && ticks.size() < 12; ++k) {
     const std::optional<double> tick = detail::read_decimal(std::to_string(static_cast<long long>(k) * mult) + power);
-    if (tick && axis.min <= *tick && *tick <= axis.max) ticks.push_back(*tick + 0.0);  // never -0, which reads "-0"
+    if (!tick || *tick < axis.min || axis.max < *tick) continue;
+    // A step finer than the spacing of the doubles there (2e-324 where they lie 4.9e-324
+    // apart) reads several round numbers as one double: it is one tick.
+    if (!ticks.empty() && *tick + 0.0 == ticks.back()) continue;
+    ticks.push_back(*tick + 0.0);  // never -0, which reads "-0"
   }
   return ticks;
 }
@@ -70,9 +75,28 @@ double axis_pixel(const ChartAxis& axis, double value) {
   if (axis.log) {
     t = (std::log10(value) - std::log10(axis.min)) / (std::log10(axis.max) - std::log10(axis.min));
   } else {
-    t = (value - axis.min) / (axis.max - axis.min);
+    const double range = axis.max - axis.min;
+    // Ends further apart than the largest double (-1e308 to 1e308) are measured in halves.
+    if (range <= DBL_MAX) [[likely]]
+      t = (value - axis.min) / range;
+    else
+      t = (value / 2 - axis.min / 2) / (axis.max / 2 - axis.min / 2);
   }
   return axis.pix_min + t * (axis.pix_max - axis.pix_min);
+}
+
+std::pair<double, double> held_range(double lo, double hi) { return {std::max(lo, -DBL_MAX), std::min(hi, DBL_MAX)}; }
+
+std::pair<double, double> opened_range(double lo, double hi) {
+  if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi)) {
+    const double p = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
+    return held_range(lo - p, hi + p);
+  }
+  return {lo, hi};
+}
+
+std::pair<double, double> axis_range(double lo, double hi, double below, double above) {
+  return axis_range(lo, hi, [&](double span) { return std::pair{span * below, span * above}; });
 }
 
 std::vector<double> axis_ticks(const ChartAxis& axis) {
@@ -89,12 +113,13 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
     for (long long k = lo; k <= hi; k += every) ticks.push_back(std::pow(10.0, static_cast<double>(k)));
     return ticks;
   }
-  const double range = axis.max - axis.min;
-  if (!(range > 0) || !std::isfinite(range)) {
+  if (!(axis.max > axis.min) || !std::isfinite(axis.min) || !std::isfinite(axis.max)) {
     ticks.push_back(axis.min);
     return ticks;
   }
-  const double rough = range / 5;
+  // A range past the largest double (-1e308 to 1e308) is measured in halves.
+  const double range = axis.max - axis.min;
+  const double rough = std::isfinite(range) ? range / 5 : (axis.max / 2 - axis.min / 2) / 2.5;
   const double mag = std::pow(10.0, std::floor(std::log10(rough)));
   const double norm = rough / mag;
   const double mult = norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10;
@@ -104,8 +129,12 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
   const double eps = step * 1e-9;
   const double limit = axis.max + eps;
   // The running sum, not a multiple recomputed each time: the ticks' digits depend on it.
-  for (double t = std::ceil(axis.min / step) * step; t <= limit && ticks.size() < 12; t += step)
+  // Near the largest double the sum may pass it (and the limit be infinite): it stops
+  // there.
+  for (double t = std::ceil(axis.min / step) * step; t <= limit && std::isfinite(t) && ticks.size() < 12; t += step) {
+    if (!ticks.empty() && t == ticks.back()) break;  // a step below the doubles' spacing there
     ticks.push_back(std::fabs(t) < eps || t == 0 ? 0.0 : t);  // never -0, whose label reads "-0"
+  }
   return ticks;
 }
 
@@ -157,43 +186,82 @@ void axis_title(std::string& svg, std::string_view place, std::string_view title
   svg += "</text>";
 }
 
+// Where a title breaks into two lines: at the blank that leaves the longer line
+// shortest, with that line's width at the axis title's size; 0 and infinity for a title
+// of one word.
+std::pair<std::size_t, double> best_break(std::string_view title) {
+  double longer = std::numeric_limits<double>::infinity();
+  std::size_t best = 0;
+  for (std::size_t i = 1; i + 1 < title.size(); ++i) {
+    if (title[i] != ' ' || title[i - 1] == ' ') continue;
+    const double width = std::max(figure_text_width(title.substr(0, i), kAxisTitleStyle),
+                                  figure_text_width(title.substr(i + 1), kAxisTitleStyle));
+    if (width < longer) {
+      longer = width;
+      best = i;
+    }
+  }
+  return {best, longer};
+}
+
+// The size two lines of a title are set in: as large as the longer fits the room, up to
+// the axis title's size, one decimal rounded down (a line's width is proportional to
+// its size).
+double two_line_size(double longer, double room) {
+  return longer <= room ? kAxisTitleStyle.size : std::floor(kAxisTitleStyle.size * room / longer * 10) / 10;
+}
+
 // The y-axis title, set beside the plot reading upwards. One too long for its room even
 // at 13 is set on two lines when the strip left of the tick labels holds a second line,
 // broken at the blank that leaves the longer line shortest; else it loses words.
 // `ticks_left` is the left edge of the widest tick label, `ticks_top` the top of the
-// highest. Tick labels too wide to leave the strip a line ("-1.25e+04") put the title
-// across, above them in the corner left of the chart title, clear of the highest label.
-// Returns where the row above the plot is free from, for the legend.
+// highest. Tick labels too wide to leave the strip a line at 15 ("1.5e+308") leave it one
+// at 13, on a baseline closer to the canvas's edge; wider ones ("-1.25e+04") put the
+// title across, above them in the corner left of the chart title, clear of the highest
+// label, on two lines there when one does not hold it at 13. Returns where the row above
+// the plot is free from, for the legend.
 double y_axis_title(std::string& svg, std::string_view title, double room, double ticks_left, double ticks_top) {
   constexpr std::string_view kFirstLine = "transform=\"translate(16,161.0) rotate(-90)\"";
   constexpr double kSmallest = 13;
+  const FigureTextStyle smallest{kAxisTitleStyle.face, kSmallest};
   // A line's descenders reach a quarter of its size beyond its baseline; a few units
   // more keep it clear of the tick labels.
   const auto clear_of_ticks = [&](double baseline, double size) { return baseline + size / 4 + 4 <= ticks_left; };
+  // The baseline of a line at 13 whose capitals, three quarters of its size beyond it,
+  // end a quarter unit inside the canvas's margin.
+  constexpr double kSmallBaseline = 14;
+  if (!clear_of_ticks(16, kAxisTitleStyle.size) && clear_of_ticks(kSmallBaseline, kSmallest)) {
+    axis_title(svg, "transform=\"translate(" + svg::shortest(kSmallBaseline) + ",161.0) rotate(-90)\"", title, room,
+               kSmallest);
+    return svg::kCanvasMargin;
+  }
   if (!clear_of_ticks(16, kAxisTitleStyle.size)) {
     constexpr double kCornerRoom = 90 - svg::kCanvasMargin;
+    const auto at = [](double baseline) {
+      return "x=\"" + svg::shortest(svg::kCanvasMargin + kCornerRoom / 2) + "\" y=\"" + svg::shortest(baseline) + "\"";
+    };
     // Capitals reach three quarters of the size above the baseline.
     const double baseline = std::min(38.0, ticks_top - 4);
-    axis_title(svg,
-               "x=\"" + svg::shortest(svg::kCanvasMargin + kCornerRoom / 2) + "\" y=\"" + svg::shortest(baseline) + "\"",
-               title, kCornerRoom, kAxisTitleStyle.size);
-    return svg::kPlotLeft;
-  }
-  if (figure_text_width(title, FigureTextStyle{kAxisTitleStyle.face, kSmallest}) > room) {
-    double longer = std::numeric_limits<double>::infinity();  // of the best break, at the title's size
-    std::size_t best = 0;
-    for (std::size_t i = 1; i + 1 < title.size(); ++i) {
-      if (title[i] != ' ' || title[i - 1] == ' ') continue;
-      const double width = std::max(figure_text_width(title.substr(0, i), kAxisTitleStyle),
-                                    figure_text_width(title.substr(i + 1), kAxisTitleStyle));
-      if (width < longer) {
-        longer = width;
-        best = i;
+    if (figure_text_width(title, smallest) > kCornerRoom) {
+      const auto [best, longer] = best_break(title);
+      // The first line a line above the second, its capitals inside the canvas; where the
+      // tick labels leave room, the second goes lower, so that the first keeps the
+      // baseline of one line and stands apart from the chart title.
+      const double highest = std::floor((baseline - 4 - svg::kCanvasMargin) / 1.75 * 10) / 10;
+      const double size = std::min(two_line_size(longer, kCornerRoom), highest);
+      if (best != 0 && size >= kSmallest) {
+        const double first = std::min(38.0, ticks_top - 4 - size - 4);
+        axis_title(svg, at(first), title.substr(0, best), kCornerRoom, size);
+        axis_title(svg, at(first + size + 4), title.substr(best + 1), kCornerRoom, size);
+        return svg::kPlotLeft;
       }
     }
-    // One decimal, rounded down; the width of a line is proportional to its size.
-    const double size =
-        longer <= room ? kAxisTitleStyle.size : std::floor(kAxisTitleStyle.size * room / longer * 10) / 10;
+    axis_title(svg, at(baseline), title, kCornerRoom, kAxisTitleStyle.size);
+    return svg::kPlotLeft;
+  }
+  if (figure_text_width(title, smallest) > room) {
+    const auto [best, longer] = best_break(title);
+    const double size = two_line_size(longer, room);
     // The second line's baseline a line below the first.
     const double second = 16 + size + 4;
     if (best != 0 && size >= kSmallest && clear_of_ticks(second, size)) {

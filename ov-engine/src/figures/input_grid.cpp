@@ -3,6 +3,7 @@
 // with a ring at the user's own pair. Pairs without an answer stay blank.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "svg_text.hpp"
 #include "ov/figure_sampler.hpp"
@@ -22,23 +23,20 @@ struct GridCell {
 
 // The axis of a list of grid values, with a margin of 6 % on both sides.
 ChartAxis grid_axis(std::span<const double> values, double pix_min, double pix_max) {
-  double lo = values.front(), hi = values.back();
-  if (lo >= hi || !std::isfinite(hi - lo)) {
-    const double p = lo == 0 ? 1.0 : 0.1 * std::fabs(lo);
-    lo -= p;
-    hi += p;
-  }
-  const double margin = 0.06 * (hi - lo);
-  return ChartAxis{lo - margin, hi + margin, pix_min, pix_max, false};
+  const auto [lo, hi] = axis_range(values.front(), values.back(), 0.06, 0.06);
+  return ChartAxis{lo, hi, pix_min, pix_max, false};
 }
 
 // The edges of cell i in data units: halfway to its neighbours, half a step beyond the ends.
+// Halves are taken before sums and differences, which near the largest double overflow.
 std::pair<double, double> cell_edges(std::span<const double> values, std::size_t i) {
   const std::size_t last = values.size() - 1;
   if (last == 0) return {values[0], values[0]};
-  const double low = i == 0 ? values[0] - (values[1] - values[0]) / 2 : (values[i - 1] + values[i]) / 2;
-  const double high = i == last ? values[last] + (values[last] - values[last - 1]) / 2 : (values[i] + values[i + 1]) / 2;
-  return {low, high};
+  const double low =
+      i == 0 ? values[0] - (values[1] / 2 - values[0] / 2) : std::midpoint(values[i - 1], values[i]);
+  const double high = i == last ? values[last] + (values[last] / 2 - values[last - 1] / 2)
+                                : std::midpoint(values[i], values[i + 1]);
+  return held_range(low, high);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // earlier one in dashes, so both show), a legend for several series and the user's own
 // point marked with a label.
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -17,32 +18,19 @@ namespace {
 
 constexpr std::size_t kBandLegendRows = 4;
 
-// Widens a collapsed or non-finite range by 10 % of its size (1 at zero).
-void open_up(double& lo, double& hi) {
-  if (lo >= hi || !std::isfinite(hi - lo)) {
-    const double p = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
-    lo -= p;
-    hi += p;
-  }
-}
-
 ChartAxis x_axis_for(double x_min, double x_max, bool mark_points, bool allow_log_x) {
   const bool log_x = allow_log_x && x_min > 0 && x_max > x_min;
   const bool pad = x_min == x_max || mark_points;
   if (log_x) {
     if (pad) {
       x_min /= 1.3;
-      x_max *= 1.3;
+      x_max = std::min(x_max * 1.3, DBL_MAX);
     }
-  } else {
-    open_up(x_min, x_max);
-    if (pad) {
-      const double d = (x_max - x_min) * 0.06;
-      x_min -= d;
-      x_max += d;
-    }
+    return ChartAxis{x_min, x_max, 96, 504, true};
   }
-  return ChartAxis{x_min, x_max, 96, 504, log_x};
+  const double margin = pad ? 0.06 : 0.0;
+  const auto [lo, hi] = axis_range(x_min, x_max, margin, margin);
+  return ChartAxis{lo, hi, 96, 504, false};
 }
 
 ChartAxis y_axis_for(const std::vector<double>& values, const ChartPoint& marker) {
@@ -52,7 +40,7 @@ ChartAxis y_axis_for(const std::vector<double>& values, const ChartPoint& marker
     lo = std::min(lo, v);
     hi = std::max(hi, v);
   }
-  if (lo > 0 && hi / lo > 1000) return ChartAxis{lo / 1.3, hi * 1.3, 278, 44, true};
+  if (lo > 0 && hi / lo > 1000) return ChartAxis{lo / 1.3, std::min(hi * 1.3, DBL_MAX), 278, 44, true};
   if (values.size() >= 10) {
     // A few far-out values would flatten the rest: cut the range to the middle 80 %
     // widened by its own size; what lies beyond is clipped away.
@@ -75,9 +63,8 @@ ChartAxis y_axis_for(const std::vector<double>& values, const ChartPoint& marker
       }
     }
   }
-  open_up(lo, hi);
-  const double d = (hi - lo) * 0.06;
-  return ChartAxis{lo - d, hi + d, 278, 44, false};
+  const auto [bottom, top] = axis_range(lo, hi, 0.06, 0.06);
+  return ChartAxis{bottom, top, 278, 44, false};
 }
 
 // The runs of equal labels as shaded bands; the distinct labels, by first appearance.
@@ -167,7 +154,9 @@ void draw_band_legend(std::string& svg, std::span<const std::string> labels, con
 
 // Whether every value is a whole number: an axis of whole numbers is ticked at whole
 // numbers only, and a series of them (a rank, a count) is drawn as runs of equal values.
-bool whole_number(double v) { return std::isfinite(v) && v == std::trunc(v); }
+// From 2^52 up every double is whole, and being whole tells nothing of a value (1e308 is
+// no count).
+bool whole_number(double v) { return std::fabs(v) < 0x1p52 && v == std::trunc(v); }
 
 // Whether a series is a count: whole numbers that stay the same between neighbours at
 // least as often as they change (a rank as an entry varies), or whole numbers at whole x

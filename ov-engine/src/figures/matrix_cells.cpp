@@ -2,11 +2,36 @@
 // each entry's size against the table's largest; small tables print their values.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "svg_text.hpp"
 #include "ov/figures.hpp"
 
 namespace ov {
+namespace {
+
+// The values a small table prints, row by row. A value wider than its cell ("-1.7e+308"
+// in a cell of 70) would run into the next one's: all are then set smaller (`size`, the
+// one they share), down to 8, until the widest keeps a unit from its cell's sides. Kept
+// out of line: inlined, it costs the cell loop of every table, large ones that print no
+// value included, 2 % more instructions.
+[[gnu::noinline]] std::vector<std::string> printed_values(std::span<const std::vector<double>> rows, double cell,
+                                                          double& size) {
+  std::vector<std::string> texts;
+  double widest = 0;
+  for (const auto& row : rows)
+    for (double v : row) {
+      if (!std::isfinite(v)) continue;
+      texts.push_back(svg::sig_text(v, 3));
+      widest = std::max(widest, figure_text_width(texts.back(), FigureTextStyle{FigureFace::Mono, size}));
+    }
+  // One decimal, rounded down; a monospace line's width is proportional to its size.
+  if (widest > cell - 1) size = std::max(std::floor(size * (cell - 3) / widest * 10) / 10, 8.0);
+  return texts;
+}
+
+}  // namespace
 
 std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::span<const std::string> row_labels,
                               std::span<const std::string> column_labels, std::string_view title) {
@@ -24,9 +49,11 @@ std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::sp
   for (const auto& row : rows)
     for (double v : row)
       if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
-  const double fv = std::clamp(0.32 * s, 8.0, 14.0);
+  double fv = std::clamp(0.32 * s, 8.0, 14.0);
   const double fl = std::clamp(0.6 * s, 8.0, 12.0);
   const bool print_values = r * c <= 144;
+  std::vector<std::string> value_texts;
+  if (print_values) value_texts = printed_values(rows, s, fv);
   const std::string fv_text = svg::shortest(fv);
   const std::string fl_text = svg::shortest(fl);
   const std::string w_text = svg::fixed(s - 1);
@@ -34,6 +61,7 @@ std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::sp
 
   using svg::emit;
   using svg::Fixed;
+  std::size_t printed = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double y = static_cast<double>(i) * s + 52;
     for (std::size_t j = 0; j < rows[i].size(); ++j) {
@@ -49,7 +77,7 @@ std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::sp
            "\" width=\"", w_text, "\" height=\"", w_text, "\" fill-opacity=\"", Fixed{opacity, 2}, "\"/>");
       if (print_values) {
         emit(svg, "<text class=\"ovp-ht\" x=\"", Fixed{x + s / 2}, "\" y=\"", Fixed{y + s / 2 + 0.35 * fv},
-             "\" text-anchor=\"middle\" font-size=\"", fv_text, "\">", svg::sig_text(v, 3), "</text>");
+             "\" text-anchor=\"middle\" font-size=\"", fv_text, "\">", value_texts[printed++], "</text>");
       }
     }
   }

@@ -3,7 +3,9 @@
 // two-entry vectors as stars and a dashed separating line w.x + b = 0. The frame keeps
 // one data unit equally long across and up.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <tuple>
 
 #include "figure_inputs.hpp"
 #include "plane_view.hpp"
@@ -257,19 +259,33 @@ std::pair<ChartAxis, ChartAxis> plane_view(std::span<const double> xs, std::span
     if (!std::isnan(x)) x_lo = std::min(x_lo, x), x_hi = std::max(x_hi, x);
   for (double y : ys)
     if (!std::isnan(y)) y_lo = std::min(y_lo, y), y_hi = std::max(y_hi, y);
+  // Values near the largest double are framed in 1024ths of themselves, where the
+  // frame's spans and widths (twice the largest value, and 408 times more on the way)
+  // stay finite; a 1024th of a double that large is exact. Any other frame is reckoned
+  // in the values themselves.
+  const double largest = std::max({std::fabs(x_lo), std::fabs(x_hi), std::fabs(y_lo), std::fabs(y_hi)});
+  const double unit = std::isfinite(largest) && largest > 0x1p1000 ? 0x1p-10 : 1.0;
+  const double reach = DBL_MAX * unit;  // the largest double, in those units
+  x_lo *= unit, x_hi *= unit, y_lo *= unit, y_hi *= unit;
   const double x_span = x_hi - x_lo, y_span = y_hi - y_lo;
   double span = std::isnan(y_span) ? x_span : std::max(x_span, y_span);
-  if (!(span > 1e-300)) span = 1e-300;
+  if (!(span > 0)) span = 0;
   const double cx = (x_hi + x_lo) / 2, cy = (y_hi + y_lo) / 2;
-  const double h = 0.58 * span;
+  // A frame wider than the doubles reach is narrowed alike on both axes, keeping the
+  // aspect, then moved inside them: it still holds every value, as they lie inside too.
+  const double wide = 0.58 * span;
+  const double narrowed = std::min({1.0, reach / (wide * 408 / 234), reach / wide});
+  const double h = wide * narrowed;
   const double hx = h * 408 / 234;
   double lo[2] = {cx - hx, cy - h}, hi[2] = {cx + hx, cy + h};
+  const double least[2] = {x_lo, y_lo}, most[2] = {x_hi, y_hi};
   for (int a = 0; a < 2; ++a) {
-    if (hi[a] <= lo[a] || !std::isfinite(hi[a] - lo[a])) {
-      const double pad = lo[a] == 0 ? 1.0 : 0.1 * std::fabs(lo[a]);
-      lo[a] -= pad;
-      hi[a] += pad;
-    }
+    if (hi[a] > reach) lo[a] -= hi[a] - reach, hi[a] = reach;
+    if (lo[a] < -reach) hi[a] += -reach - lo[a], lo[a] = -reach;
+    // A frame narrowed to the doubles' reach may round a unit inside the values there.
+    lo[a] = std::min(lo[a], least[a]), hi[a] = std::max(hi[a], most[a]);
+    // Where every value of an axis coincides, the range is opened by a tenth of that value.
+    std::tie(lo[a], hi[a]) = opened_range(lo[a] / unit, hi[a] / unit);
   }
   return {ChartAxis{lo[0], hi[0], 96, 504, false}, ChartAxis{lo[1], hi[1], 278, 44, false}};
 }

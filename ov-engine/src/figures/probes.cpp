@@ -46,6 +46,15 @@ struct SetResult {
   double score = 0.0;
 };
 
+// |a - b| relative to |a| + |b|; 0 between two zeros. Numbers whose sum passes the
+// largest double are measured in halves; numbers at subnormal scale as they are, so a
+// change there is seen as the change it is.
+double relative_change(double a, double b) {
+  const double sum = std::fabs(a) + std::fabs(b);
+  if (sum == 0) return 0;
+  if (!std::isfinite(sum)) return std::fabs(a / 2 - b / 2) / (std::fabs(a / 2) + std::fabs(b / 2));
+  return std::fabs(a - b) / sum;
+}
 
 std::vector<WatchedNumber> watched_numbers(const PlannerContext& context) {
   std::vector<WatchedNumber> watched;
@@ -140,7 +149,7 @@ SetResult try_set(Sampler& sampler, const PlannerContext& context, const VariedI
       const auto a = series_value(outputs, numbers[k].ref);
       const auto& b = numbers[k].baseline;
       if (!a || !b) continue;
-      const double term = std::fabs(*a - *b) / (std::fabs(*a) + std::fabs(*b) + 1e-300);
+      const double term = relative_change(*a, *b);
       if (term > result.terms[k]) result.terms[k] = term;  // a NaN term never wins
     }
     for (std::size_t k = 0; k < texts.size(); ++k)

@@ -2,6 +2,7 @@
 // list inside it that always holds the entered value, the coarse-to-fine order in which
 // drawers visit such a list, and an even thinning of a list.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <deque>
 
@@ -12,12 +13,8 @@ namespace {
 
 constexpr std::size_t kMaxAllowedValues = 64;
 
-// Whether some member is the entered value up to a relative 1e-12.
 bool holds_value(std::span<const double> values, double v) {
-  const double tolerance = std::max(std::fabs(v), 1e-300) * 1e-12;
-  for (double x : values)
-    if (std::fabs(x - v) <= tolerance) return true;
-  return false;
+  return std::any_of(values.begin(), values.end(), [v](double x) { return is_entered_value(x, v); });
 }
 
 // Stable, and safe with NaN members (a plain less-than decides every move); the lists
@@ -32,6 +29,13 @@ void insertion_sort(std::vector<double>& values) {
 }
 
 }  // namespace
+
+bool is_entered_value(double x, double v) {
+  // Relative to v itself, so that the values tried around a subnormal v (1e-320) stay
+  // apart from it; only around 0 is there a floor.
+  const double tolerance = v == 0 ? 1e-312 : std::fabs(v) * 1e-12;
+  return std::fabs(x - v) <= tolerance;
+}
 
 SampleRange sample_range(const VariedInput& input) {
   const double v = input.value;
@@ -64,7 +68,9 @@ SampleRange sample_range(const VariedInput& input) {
   if (input.lower) lo = std::fmax(lo, *input.lower);
   if (input.upper) hi = std::fmin(hi, *input.upper);
   if (hi <= lo) hi = lo + (input.integer ? 4 : 1);
-  return {lo, hi};
+  // Around a value near the largest double the range stops at the range's end: the
+  // doubles beyond are no values to try.
+  return {std::max(lo, -DBL_MAX), std::min(hi, DBL_MAX)};
 }
 
 std::vector<double> sample_values(const VariedInput& input, std::size_t n) {
@@ -94,8 +100,16 @@ std::vector<double> sample_values(const VariedInput& input, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
       values.push_back(lo * std::pow(hi / lo, static_cast<double>(i) / static_cast<double>(n - 1)));
   } else {
-    for (std::size_t i = 0; i < n; ++i)
-      values.push_back(lo + static_cast<double>(i) * (hi - lo) / static_cast<double>(n - 1));
+    const double last = static_cast<double>(n - 1);
+    const double span = hi - lo;
+    // Over a range near the largest double i * span would overflow, and the span itself
+    // may: there the step is taken first, from the halves of the ends.
+    const bool wide = !std::isfinite(span * last);
+    const double step = std::isfinite(span) ? span / last : (hi / 2 - lo / 2) / (last / 2);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double k = static_cast<double>(i);
+      values.push_back(wide ? std::min(lo + k * step, hi) : lo + k * span / last);
+    }
   }
   if (!holds_value(values, v)) {
     values.push_back(v);

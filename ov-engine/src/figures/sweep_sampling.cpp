@@ -16,8 +16,6 @@ constexpr long kWalkReach = 400;           // and never goes further to either s
 constexpr std::uint64_t kMinRefineLeft = 8;
 constexpr std::uint64_t kMaxRefineParts = 25;
 
-bool near_value(double x, double v) { return std::fabs(x - v) <= std::max(std::fabs(v), 1e-300) * 1e-12; }
-
 SweepSample sample_from(std::span<const FigureOutput> outputs, const VariedInput& varied, double x) {
   SweepSample sample;
   sample.x = x;
@@ -85,7 +83,7 @@ class SweepCollector {
       const double x = positions[index];
       if (has_sample_at(x)) continue;
       if (std::find(result_.too_long.begin(), result_.too_long.end(), x) != result_.too_long.end()) continue;
-      if (near_value(x, v)) {
+      if (is_entered_value(x, v)) {
         // The user's point is recorded at v itself, and only once.
         if (!has_sample_at(v)) add_user_point();
         continue;

@@ -67,18 +67,6 @@ std::vector<const VectorOutput*> related_vectors(const std::vector<VectorOutput>
   return out;
 }
 
-// Widens a range to a visible one, then by 6 % on each side.
-void prepare_range(double& lo, double& hi) {
-  if (!(hi > lo) || !std::isfinite(hi - lo)) {
-    const double p = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
-    lo -= p;
-    hi += p;
-  }
-  const double d = (hi - lo) * 0.06;
-  lo -= d;
-  hi += d;
-}
-
 std::string join_symbols(const std::vector<const VectorOutput*>& list, std::string_view sep) {
   std::string out;
   for (const VectorOutput* v : list) {
@@ -91,17 +79,17 @@ std::string join_symbols(const std::vector<const VectorOutput*>& list, std::stri
 DrawnFigure values_against(const PlannerContext& context, const VectorOutput& x,
                            const std::vector<const VectorOutput*>& partners) {
   const std::size_t n = x.values.size();
-  ChartAxis x_axis{*std::min_element(x.values.begin(), x.values.end()),
-                   *std::max_element(x.values.begin(), x.values.end()), 96, 504, false};
+  const auto [x_lo, x_hi] = axis_range(*std::min_element(x.values.begin(), x.values.end()),
+                                       *std::max_element(x.values.begin(), x.values.end()), 0.06, 0.06);
+  const ChartAxis x_axis{x_lo, x_hi, 96, 504, false};
   double y_lo = 0, y_hi = 0;  // 0 is always shown: the stems stand on it
   for (const VectorOutput* p : partners)
     for (double v : p->values) {
       y_lo = std::min(y_lo, v);
       y_hi = std::max(y_hi, v);
     }
-  prepare_range(x_axis.min, x_axis.max);
-  prepare_range(y_lo, y_hi);
-  const ChartAxis y_axis{y_lo, y_hi, 278, 44, false};
+  const auto [bottom, top] = axis_range(y_lo, y_hi, 0.06, 0.06);
+  const ChartAxis y_axis{bottom, top, 278, 44, false};
 
   const std::string x_title = output_label(context.outputs, SeriesRef{x.output->symbol, std::nullopt});
   const std::string y_title = partners.size() == 1

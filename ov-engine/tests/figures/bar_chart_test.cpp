@@ -102,9 +102,13 @@ TEST(DrawBars, ThinBarsLabelsAndHighlights) {
 }
 
 TEST(DrawBars, ValuesBeyondTheDoubleRangeLeaveSoundDocuments) {
-  // The range overflows: the bars cannot be placed and are left out, never written as inf.
+  // The bars span more than the largest double: the axis measures them in halves and
+  // draws both, each from the middle, never a number written as inf.
   const std::string svg = bars(labels(2), {{"v", {1e308, -1e308}}});
-  EXPECT_EQ(count(svg, "<rect class=\"ovp-b\""), 0u);
+  EXPECT_EQ(count(svg, "<rect class=\"ovp-b\""), 2u);
+  const std::size_t zero = svg.find(">0</text>");
+  ASSERT_NE(zero, std::string::npos);
+  EXPECT_NEAR(std::stod(svg.substr(svg.rfind(" y=\"", zero) + 4)) - 5, 161, 0.1);  // the 0 tick halfway up
   bars(labels(2), {{"v", {1e308, 1e308}}});
   // Bars that reach the largest double fit: only the room above them is cut to what the
   // range leaves, on a linear axis and on a logarithmic one.
@@ -117,6 +121,12 @@ TEST(DrawBars, ValuesBeyondTheDoubleRangeLeaveSoundDocuments) {
     const std::size_t height = top.find("height=\"", top.find("<rect class=\"ovp-b\"")) + 8;
     EXPECT_GT(std::stod(top.substr(height)), 180.0) << *values[1];
   }
+  // One that reaches down to it keeps its value label inside the plot, clear of the
+  // category labels below (their capitals reach up to 287.5).
+  const std::string down = bars(labels(2), {{"v", {-1.7976931348623157e308, -1e308}}});
+  const std::size_t label = down.find(">-1.798e+308</text>");
+  ASSERT_NE(label, std::string::npos) << down;
+  EXPECT_LE(std::stod(down.substr(down.rfind(" y=\"", label) + 4)) + 13.0 / 4, 278) << down;
 }
 
 PlannerContext context_of(const std::vector<FigureOutput>& outputs) {

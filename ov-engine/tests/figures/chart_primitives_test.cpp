@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -29,8 +30,44 @@ TEST(AxisTicks, LinearAxesStepOnOneTwoFive) {
       // running sum of rounded steps (1.996e-321, 3.99e-321, ...).
       {0, 1e-320, {0, 2e-321, 4e-321, 6e-321, 8e-321, 1e-320}},
       {-1e-320, 1e-320, {-1e-320, -5e-321, 0, 5e-321, 1e-320}},
+      // A step finer than the spacing of the doubles (2e-324 where they lie 4.9e-324
+      // apart; 1 where they lie 2 apart) gives each double one tick, not one per step.
+      {0, 1e-323, {0, 5e-324, 1e-323}},
+      {1e16, 1e16 + 4, {1e16}},
+      // Ends further apart than the largest double.
+      {-DBL_MAX, DBL_MAX, {-1e308, 0, 1e308}},
   };
   for (const Case& c : cases) EXPECT_EQ(axis_ticks(linear(c.lo, c.hi)), c.want) << c.lo << ".." << c.hi;
+}
+
+// The range of an axis: opened where it collapses, the room beyond its ends added as a
+// share of the span, measured in halves where the span passes the largest double, and
+// every end held within the doubles.
+TEST(AxisRange, OpenedWidenedAndHeldWithinTheDoubles) {
+  struct Case {
+    double lo, hi, margin;
+    double want_lo, want_hi;
+  } cases[] = {
+      {0, 10, 0.06, -0.6, 10.6},
+      {3, 3, 0, 2.7, 3.3},
+      {0, 0, 0, -1, 1},
+      {-1e308, 1e308, 0.06, -1.12e308, 1.12e308},
+      {0, DBL_MAX, 0.06, -0.06 * DBL_MAX, DBL_MAX},
+      {-DBL_MAX, DBL_MAX, 0.06, -DBL_MAX, DBL_MAX},
+      {DBL_MAX, DBL_MAX, 0, 0.9 * DBL_MAX, DBL_MAX},
+      {0, 1e-320, 0.06, -6e-322, 1.06e-320},
+  };
+  for (const Case& c : cases) {
+    const auto [lo, hi] = axis_range(c.lo, c.hi, c.margin, c.margin);
+    EXPECT_DOUBLE_EQ(lo, c.want_lo) << c.lo << ".." << c.hi;
+    EXPECT_DOUBLE_EQ(hi, c.want_hi) << c.lo << ".." << c.hi;
+  }
+  // Pixels on such an axis stay finite and in place.
+  const ChartAxis widest = linear(-DBL_MAX, DBL_MAX);
+  EXPECT_DOUBLE_EQ(axis_pixel(widest, -DBL_MAX), 96);
+  EXPECT_DOUBLE_EQ(axis_pixel(widest, 0), 300);
+  EXPECT_DOUBLE_EQ(axis_pixel(widest, 1e308), 300 + 204 * (1e308 / DBL_MAX));
+  EXPECT_DOUBLE_EQ(axis_pixel(widest, DBL_MAX), 504);
 }
 
 // An axis of whole numbers (ranks, counts, indices) never shows a tick between two of
@@ -221,6 +258,60 @@ TEST(DrawAxes, TheYTitleNeverCoversATickLabel) {
   }
 }
 
+// Beside tick labels too wide for the y title's strip at 15, the title stays whole: beside
+// "1.5e+308" it reads upwards at 13, closer to the canvas's edge; beside "-1.5e+308" it
+// goes across the corner, on two lines there when one does not hold it at 13, both above
+// the highest tick label, the first's capitals inside the canvas, each within the
+// corner's 86 units.
+TEST(DrawAxes, TheYTitleBesideWideTickLabelsStaysWhole) {
+  constexpr double kAdvance = 14.0 * 1233 / 2048;
+  struct Case {
+    ChartAxis axis;
+    const char* title;
+    std::vector<std::string> lines;  // across the corner; none: upwards
+  } cases[] = {
+      {{1.5e307, DBL_MAX, 278, 44, false}, "The vector u + v", {}},
+      {{-1.6e308, 0, 278, 44, false}, "The vector u + v", {"The vector", "u + v"}},  // a tick at the top
+      {{-1.6e308, 0, 278, 44, false}, "Second entry", {"Second", "entry"}},
+  };
+  for (const Case& c : cases) {
+    std::string svg;
+    draw_axes(svg, nullptr, &c.axis, "", c.title, "");
+    EXPECT_FALSE(has(svg, "\u2026")) << svg;
+    double ticks_top = 278, ticks_left = 90;
+    const std::string tick = "<text class=\"ovp-t\" x=\"90\" y=\"";
+    for (std::size_t at = svg.find(tick); at != std::string::npos; at = svg.find(tick, at + 1)) {
+      ticks_top = std::min(ticks_top, std::stod(svg.substr(at + tick.size())) - 14);
+      const std::size_t text = svg.find('>', at) + 1;
+      ticks_left = std::min(ticks_left, 90 - static_cast<double>(svg.find('<', text) - text) * kAdvance);
+    }
+    if (c.lines.empty()) {
+      EXPECT_TRUE(has(svg, std::string("transform=\"translate(14,161.0) rotate(-90)\" style=\"font-size:13px\" "
+                                       "text-anchor=\"middle\">") + c.title + "<"))
+          << svg;
+      EXPECT_LE(14 + 13.0 / 4, ticks_left);
+      continue;
+    }
+    const std::string corner = "<text class=\"ovp-l\" x=\"47\" y=\"";
+    std::vector<std::string> lines;
+    double last = 0;
+    for (std::size_t at = svg.find(corner); at != std::string::npos; at = svg.find(corner, at + 1)) {
+      const double y = std::stod(svg.substr(at + corner.size()));
+      const std::size_t style = svg.find("font-size:", at), open = svg.find('>', at) + 1;
+      const double size = style < open ? std::stod(svg.substr(style + 10)) : 15;
+      lines.push_back(svg.substr(open, svg.find('<', open) - open));
+      EXPECT_LE(figure_text_width(lines.back(), FigureTextStyle{FigureFace::SansBold, size}), 86) << lines.back();
+      if (lines.size() == 1) {
+        EXPECT_GE(y - 0.75 * size, 4) << svg;
+      }
+      EXPECT_GT(y, last);
+      EXPECT_LE(y + size / 4, ticks_top) << svg;
+      last = y;
+    }
+    EXPECT_EQ(lines, c.lines) << svg;
+  }
+}
+
 TEST(DrawAxes, TickLabelsNearTheEdgesStayOnTheCanvas) {
   // The last tick stands at x 504: its label "2e+04", 5 characters of 8.43 units, would
   // end at 525.1 centred there; it moves in to end 4 units inside the canvas.
@@ -269,6 +360,9 @@ TEST(DrawAxes, TickLabelsKeepABlankBetweenThem) {
       {{0, 1, 96, 504, false}, true, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
       // Subnormal values read as the round numbers they are.
       {{0, 1e-320, 278, 44, false}, false, {"0", "2e-321", "4e-321", "6e-321", "8e-321", "1e-320"}},
+      // Up to the largest double, and across a range wider than it.
+      {{1.5e307, DBL_MAX, 278, 44, false}, false, {"5e+307", "1e+308", "1.5e+308"}},
+      {{-DBL_MAX, DBL_MAX, 96, 504, false}, true, {"-1e+308", "0", "1e+308"}},
   };
   for (const Case& c : cases) {
     std::string svg;

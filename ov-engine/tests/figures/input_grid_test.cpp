@@ -86,6 +86,24 @@ TEST(InputGrid, ThirtyOfThirtySixPairsAnswered) {
   EXPECT_TRUE(has(fig->body, "x=\"96.0\" y=\"44.0\""));
 }
 
+// Inputs near the largest double: every pair of values tried is a finite one and answers,
+// and every cell is drawn, those at the range's end cut at the frame.
+TEST(InputGrid, InputsNearTheLargestDoubleFillTheGrid) {
+  GridCase c;
+  c.x = plain("a", -1.5e308);
+  c.x.shade_symbol = "verdict";
+  c.y = plain("b", 1e308);
+  auto fig = c.draw(60);
+  ASSERT_TRUE(fig);
+  // a's five values from the largest double's negative to -3.75e307 leave out the entered
+  // -1.5e308, which is added; b's five from 2.5e307 to 1.75e308 hold 1e308.
+  EXPECT_EQ(c.solves.seen.size(), 30u);
+  EXPECT_TRUE(has(fig->caption, " for 30 6 x 5 combinations of ")) << fig->caption;
+  // 30 cells and the two swatches of the legend.
+  EXPECT_EQ(count(fig->body, "<rect class=\"ovp-b\" x=") + count(fig->body, "<rect class=\"ovp-b2\" x="), 32u);
+  EXPECT_TRUE(has(fig->body, "x=\"96.0\""));
+}
+
 TEST(InputGrid, GivesUpWithoutEnoughCategoriesOrCells) {
   {  // No shade symbol: every pair is blank, though every pair is solved.
     GridCase c;

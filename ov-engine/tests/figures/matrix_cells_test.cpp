@@ -55,6 +55,28 @@ TEST(MatrixCells, LargeTablesThinTheirLabels) {
   EXPECT_FALSE(has(svg, ">label1<"));
 }
 
+// Printed values never run into each other: where the widest is wider than its cell's
+// square of 69 ("-1.7e+308" at 14 is 75.9 units), every value is set smaller, the widest
+// then a unit clear of its sides; values that fit keep 14 ("1.11e-16", 67.4 units).
+TEST(MatrixCells, ValuesWiderThanTheirCellsAreSetSmaller) {
+  struct Case {
+    std::vector<std::vector<double>> rows;
+    const char* widest;
+    double size;
+  } cases[] = {
+      {{{1.7976931348623157e308, -1.7e308}, {5e-324, 1}}, "-1.7e+308", 12.3},
+      {{{1, -2}, {1.11e-16, 4}}, "1.11e-16", 14},
+  };
+  for (const Case& c : cases) {
+    const std::string svg = cells(c.rows);
+    const std::size_t at = svg.find(std::string(">") + c.widest + "</text>");
+    ASSERT_NE(at, std::string::npos) << svg;
+    const double size = std::stod(svg.substr(svg.rfind("font-size=\"", at) + 11));
+    EXPECT_EQ(size, c.size) << svg;
+    EXPECT_LE(figure_text_width(c.widest, FigureTextStyle{FigureFace::Mono, size}), 69) << svg;
+  }
+}
+
 TEST(MatrixCells, NonFiniteEntriesAndLongLabels) {
   const std::string svg = cells({{NAN, 1}, {INFINITY, -1}}, {"a long row label"}, {"a long column label"});
   EXPECT_EQ(count(svg, "<rect class=\"ovp-f\" x=\"237.0\""), 2u);

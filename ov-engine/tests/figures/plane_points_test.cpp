@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,39 @@ TEST(PlaneView, EqualAspectAndCollapsedRanges) {
   // One data unit is as many pixels across as up.
   EXPECT_NEAR(axis_pixel(ex, 1) - axis_pixel(ex, 0), axis_pixel(ey, 0) - axis_pixel(ey, 1), 1e-9);
   EXPECT_NEAR(ey.max - ey.min, 2 * 1.16, 1e-12);
+}
+
+// Values of any size are framed at their own scale: the frame holds every value within
+// finite ends, keeps one data unit as long across as up, and the values fill a good part
+// of it, near the largest double as at subnormal scale.
+TEST(PlaneView, ValuesAreFramedAtTheirOwnScale) {
+  struct Case {
+    std::vector<double> xs, ys;
+  } cases[] = {
+      {{0, 2}, {0, 1}},
+      {{0, DBL_MAX}, {0, 1e308}},
+      {{-DBL_MAX, DBL_MAX}, {-1e308, 1e308}},
+      {{0, 1e-320, 3e-321}, {0, 4e-321, 6e-321}},
+      {{0, 1e-305}, {0, 2e-305}},
+  };
+  for (const Case& c : cases) {
+    const auto [x, y] = plane_view(c.xs, c.ys);
+    SCOPED_TRACE(c.xs[1]);
+    ASSERT_TRUE(std::isfinite(x.min) && std::isfinite(x.max) && std::isfinite(y.min) && std::isfinite(y.max));
+    for (double v : c.xs) EXPECT_TRUE(x.min <= v && v <= x.max) << v;
+    for (double v : c.ys) EXPECT_TRUE(y.min <= v && v <= y.max) << v;
+    // Halves, which stay finite however wide the frame.
+    const double across = x.max / 2 - x.min / 2, up = y.max / 2 - y.min / 2;
+    EXPECT_NEAR(across / 408, up / 234, up / 234 * 1e-3);
+    const auto [xs_lo, xs_hi] = std::minmax_element(c.xs.begin(), c.xs.end());
+    const auto [ys_lo, ys_hi] = std::minmax_element(c.ys.begin(), c.ys.end());
+    EXPECT_GE(std::max((*xs_hi / 2 - *xs_lo / 2) / across, (*ys_hi / 2 - *ys_lo / 2) / up), 0.4);
+  }
+  // Points that all stand at the origin get the frame of a collapsed range at 0.
+  const std::vector<double> origin = {0, 0, 0};
+  const auto [ox, oy] = plane_view(origin, origin);
+  EXPECT_EQ(ox.min, -1);
+  EXPECT_EQ(oy.max, 1);
 }
 
 TEST(PlanePoints, RowsAsDotsColouredByAnOutputWithALegend) {

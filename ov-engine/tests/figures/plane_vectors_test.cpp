@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,40 @@ TEST(PlaneVectors, LabelsStandInsideThePlotClearOfEachOtherAndOfTheArrows) {
         }
       }
     }
+  }
+}
+
+// Vectors near the largest double and at subnormal scale are drawn at their own scale:
+// each arrow of a length a reader sees, its tip inside the plot, and round tick labels
+// on both axes.
+TEST(PlaneVectors, VectorsAtTheRangesEndsAreDrawnAtTheirOwnScale) {
+  struct Case {
+    const char *u, *v, *sum_x, *sum_y;
+    std::size_t arrows;  // a zero vector is named, not drawn
+  } cases[] = {
+      {"1.7976931348623157e308, 1e308", "0, 0", "1.7976931348623157e308", "1e308", 2},
+      {"1e-320, 4e-321", "0, 2e-321", "1e-320", "6e-321", 3},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.input("u", c.u).input("v", c.v).output("sum", pair(c.sum_x, c.sum_y));
+    const auto fig = f.draw();
+    ASSERT_TRUE(fig) << c.u;
+    const std::string& b = fig->body;
+    const auto number = [&](std::size_t at, const char* key) {
+      return std::stod(b.substr(b.find(key, at) + std::string_view(key).size()));
+    };
+    std::size_t arrows = 0;
+    for (std::size_t at = b.find("<line class=\"ovp-c"); at != std::string::npos;
+         at = b.find("<line class=\"ovp-c", at + 1), ++arrows) {
+      const double x2 = number(at, " x2=\""), y2 = number(at, " y2=\"");
+      EXPECT_GE(std::hypot(x2 - number(at, " x1=\""), y2 - number(at, " y1=\"")), 40) << b;
+      EXPECT_TRUE(96 <= x2 && x2 <= 504 && 44 <= y2 && y2 <= 278) << b;
+    }
+    EXPECT_EQ(arrows, c.arrows) << b;
+    EXPECT_GE(count(b, "<text class=\"ovp-t\" x=\"90\""), 3u) << b;  // y tick labels
+    EXPECT_GE(count(b, "\" y=\"298\" text-anchor=\"middle\">"), 3u) << b;  // x tick labels
+    EXPECT_FALSE(has(b, "inf") || has(b, "nan")) << b;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,7 +36,8 @@ struct ProbeFixture {
     f.model.procedures.push_back(p);
     f.answer_for = [this, outputs_of](const std::vector<NamedInput>& inputs) {
       Values values;
-      for (const NamedInput& in : inputs) values[in.name] = std::stod(in.value.as_text());
+      // strtod, which reads a subnormal value (stod throws on one).
+      for (const NamedInput& in : inputs) values[in.name] = std::strtod(in.value.as_text().c_str(), nullptr);
       tried.push_back(values[watched]);
       Answer a;
       a.outcome = "SOLVED";
@@ -96,6 +98,27 @@ TEST(Probes, TheFirstNearSetDecidesForALinearAnswer) {
   ASSERT_EQ(v.series.size(), 1u);
   EXPECT_EQ(v.series[0].symbol, "y");
   EXPECT_FALSE(v.shade_symbol);
+}
+
+// A change is measured as the change it is at either end of the range: at subnormal
+// scale (no floor of 1e-300 hides it) and where the two values' sum passes the largest
+// double (a sign flip of 1.7e308 is the largest change there is).
+TEST(Probes, ChangesAreMeasuredAtTheRangesEnds) {
+  struct Case {
+    double a;
+    std::function<double(double)> y;
+    double score;
+  };
+  const Case cases[] = {
+      {1e-320, [](double a) { return a; }, 0.25},  // |0.6a - a| / 1.6a
+      {2, [](double a) { return a > 1.5 ? -1.7e308 : 1.7e308; }, 1},
+  };
+  for (const Case& c : cases) {
+    ProbeFixture fx([&c](const Values& v) { return std::vector<OutputValue>{number("y", c.y(v.at("a")))}; });
+    const Probed p = probe(fx, inputs_of({{"a", c.a}}), {whole("a", c.a)});
+    ASSERT_EQ(p.plans.size(), 1u) << c.a;
+    EXPECT_NEAR(p.plans[0].score, c.score, 1e-3) << c.a;
+  }
 }
 
 TEST(Probes, TheLogarithmicSetDecidesWhenNearValuesDoNotMove) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -49,6 +50,8 @@ TEST(SampleRange, FollowsTheFirstRuleThatApplies) {
   VariedInput nan_bound = at(2);
   nan_bound.lower = kNan;
   nan_bound.upper = kNan;
+  VariedInput symmetric_large = at(1e308);
+  symmetric_large.symmetric = true;
   const Case cases[] = {
       {"step, clamped above", stepped, -3, 2},
       {"logarithmic", logarithmic, 5, 500},
@@ -66,6 +69,8 @@ TEST(SampleRange, FollowsTheFirstRuleThatApplies) {
       {"bounds cross", empty_after_bounds, 10, 11},
       {"bounds cross, integer", empty_integer, 10, 14},
       {"NaN bounds are ignored", nan_bound, 0.5, 3.5},
+      {"plain, up to the largest double", at(1.5e308), 3.75e307, DBL_MAX},
+      {"symmetric, the largest double either way", symmetric_large, -DBL_MAX, DBL_MAX},
   };
   for (const Case& c : cases) {
     const SampleRange r = sample_range(c.input);
@@ -129,6 +134,9 @@ TEST(SampleValues, AValueWithinTheToleranceCountsAsPresent) {
   EXPECT_EQ(sample_values(in, 3).size(), 3u);
   in.allowed_values = std::vector<double>{-1, 1e-311, 1};
   EXPECT_EQ(sample_values(in, 3).size(), 4u);
+  in.value = 1e-320;  // elsewhere it is relative, also at subnormal scale
+  in.allowed_values = std::vector<double>{5e-321, 1.5e-320};
+  EXPECT_EQ(sample_values(in, 3), (std::vector<double>{5e-321, 1e-320, 1.5e-320}));
 }
 
 TEST(SampleValues, OddEnteredValuesGiveAListWithoutCrashing) {
@@ -139,6 +147,11 @@ TEST(SampleValues, OddEnteredValuesGiveAListWithoutCrashing) {
       const auto values = sample_values(in, 9);
       EXPECT_FALSE(values.empty()) << v;
       EXPECT_LE(values.size(), 10u) << v;
+      if (std::isfinite(v)) {
+        // Near the largest double too, every value to try is a finite double.
+        EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) << v;
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << v;
+      }
     }
   }
 }

@@ -205,6 +205,30 @@ TEST(SweepChart, CaptionCountsUnansweredAndTooLongValuesInsideTheRangeOnly) {
   EXPECT_TRUE(has(fig->caption, " 3 values that would take too long to compute here are left out."));
 }
 
+// Around a value near the largest double or at subnormal scale the sweep tries values at
+// their own scale: each of them answers, the line is joined (from 2^52 up a double is
+// whole, and no count for that), and the value axis is ticked at round numbers.
+TEST(SweepChart, AtTheRangesEndsTheSamplesAndAxesKeepTheirScale) {
+  struct Case {
+    double v;
+    const char* range;  // as the caption gives it
+  } cases[] = {
+      {1.7976931348623157e308, "x runs from 4.494e+307 to 1.798e+308"},
+      {1e-320, "x runs from 2.5e-321 to 1.75e-320"},
+  };
+  for (const Case& c : cases) {
+    ChartFixture f(y_spec("the entry"));
+    f.outputs_at = [](double x) { return std::vector<OutputValue>{{"y", num(x), ""}}; };
+    VariedInput in = varied_x(c.v);
+    const auto fig = f.draw(in);
+    ASSERT_TRUE(fig) << c.v;
+    EXPECT_TRUE(has(fig->caption, std::string(c.range) + ", every other input as you entered it (9 solutions)"))
+        << fig->caption;
+    EXPECT_TRUE(has(fig->body, "<path class=\"ovp-c\"")) << fig->body;
+    EXPECT_GE(count(fig->body, "<text class=\"ovp-t\" x=\"90\""), 3u) << fig->body;
+  }
+}
+
 // A long name stays the y axis's title, set smaller or on two lines to fit its 314 units:
 // the output's symbol is no name for a reader.
 TEST(SweepChart, YAxisTitleIsTheOutputsNameEvenWhenLong) {

@@ -102,6 +102,8 @@ struct SampleRange {
 
 // The interval explored around the entered value.
 SampleRange sample_range(const VariedInput& input);
+// Whether x is the entered value v up to a relative 1e-12 (up to 1e-312 around 0).
+bool is_entered_value(double x, double v);
 // About n values of the range, ascending, always holding the entered value.
 std::vector<double> sample_values(const VariedInput& input, std::size_t n);
 // 0 .. n-1: both ends first, then midpoints breadth-first.

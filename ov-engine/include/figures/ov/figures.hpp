@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -216,6 +217,29 @@ struct ChartAxis {
 
 // The pixel of a value; not clamped, and non-finite for a non-positive value on a log axis.
 double axis_pixel(const ChartAxis& axis, double value);
+// The ends held within the doubles.
+std::pair<double, double> held_range(double lo, double hi);
+// A range that shows lo..hi: one collapsed (lo = hi, or an end not finite) opened by a
+// tenth of its value, by 1 at 0, and held within the doubles.
+std::pair<double, double> opened_range(double lo, double hi);
+// The ends of a linear axis that shows the values lo..hi: the opened range with the room
+// `pads(span)` gives, a pair (below, above), added beyond its ends. A span past the
+// largest double is measured in halves (the room for half of it, twice), and the ends
+// are held within the doubles, so that near the largest double they and every pixel
+// between them stay finite.
+template <class Pads>
+std::pair<double, double> axis_range(double lo, double hi, Pads&& pads) {
+  const auto [from, to] = opened_range(lo, hi);
+  const double span = to - from;
+  if (span <= std::numeric_limits<double>::max()) {
+    const auto [below, above] = pads(span);
+    return held_range(from - below, to + above);
+  }
+  const auto [below, above] = pads(to / 2 - from / 2);
+  return held_range(from - 2 * below, to + 2 * above);
+}
+// The same with `below` and `above` of the span as the room.
+std::pair<double, double> axis_range(double lo, double hi, double below, double above);
 
 struct LegendEntry {
   std::string label;
