@@ -49,9 +49,35 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
       {"Solve for w, x, y, z: x + y + z + w = 10, x - y + z - w = 0, x + y - z - w = -2, x - y - z + w = 0", "SOLVED",
        "solve_linear_system", R"({"A": [[1, 1, 1, 1], [-1, 1, -1, 1], [-1, 1, 1, -1], [1, 1, -1, -1]], "b": [10, 0, -2, 0]})",
        "solution", {3, 2, 2, 3}},
+      // x1 + x2 + x3 = 6, x1 - x2 = 0, x2 + x3 = 5 at x1 = 1, x2 = 1, x3 = 4, listed as x2, x3, x1;
+      // -4x + 4y = -4, -z + 4x + y = 5, -x - y - z = 0 at (1, 0, -1), listed as x, z, y.
+      {"Solve for x2, x3, x1: x1 + x2 + x3 = 6, x1 - x2 = 0, x2 + x3 = 5.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1, 1], [-1, 0, 1], [1, 1, 0]], "b": [6, 0, 5]})", "solution", {1, 4, 1}},
+      {"Find x, z, y such that -4x + 4y = -4, -z + 4x + y = 5, -x - y - z = 0.", "SOLVED", "solve_linear_system",
+       R"({"A": [[-4, 0, 4], [4, -1, 1], [-1, -1, -1]], "b": [-4, 5, 0]})", "solution", {1, -1, 0}},
+      // The equations before the request, in a sentence or on lines of their own; indices in
+      // subscript digits; a coefficient apart from its letter, the article's "a" among them:
+      // 4x1 + 2x2 = -16, x1 + 3x2 = 1 at (-5, 2); u + v = 5, u - v = 1 at (3, 2); -3a + b = 8,
+      // -a + 4b = 21 at (-1, 5).
+      {"4x\u2081 + 2x\u2082 = -16, 3 x\u2082 + x\u2081 = 1. Solve for x\u2081, x\u2082.", "SOLVED",
+       "solve_linear_system", R"({"A": [[4, 2], [1, 3]], "b": [-16, 1]})", "solution", {-5, 2}},
+      {"u + v = 5, u - v = 1. Solve for u, v.", "SOLVED", "solve_linear_system", R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})",
+       "solution", {3, 2}},
+      {"u + v = 5\nu - v = 1\nSolve for u and v.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
+      {"Solve: -3 a + b = 8, -a + 4 b = 21", "SOLVED", "solve_linear_system", R"({"A": [[-3, 1], [-1, 4]], "b": [8, 21]})",
+       "solution", {-1, 5}},
+      // Four equations go to the solver of any size, not to the one of three: x + y + z + w =
+      // 10, x - y = -1, y - z = -1, z - w = -1 at (1, 2, 3, 4).
+      {"Solve the system of equations x + y + z + w = 10, x - y = -1, y - z = -1, z - w = -1.", "SOLVED",
+       "solve_linear_system", R"({"A": [[1, 1, 1, 1], [1, -1, 0, 0], [0, 1, -1, 0], [0, 0, 1, -1]], "b": [10, -1, -1, -1]})",
+       "solution", {1, 2, 3, 4}},
   };
-  const char* stated[] = {R"(["x","y","z"])",         R"(["x","y","z"])",         R"(["x","y","z"])",
-                          R"(["x","y","z","w"])", R"(["x","y","z","t"])", R"(["w","x","y","z"])"};
+  const char* stated[] = {R"(["x","y","z"])",     R"(["x","y","z"])",     R"(["x","y","z"])",
+                          R"(["x","y","z","w"])", R"(["x","y","z","t"])", R"(["w","x","y","z"])",
+                          R"(["x2","x3","x1"])",  R"(["x","z","y"])",     "[\"x\u2081\",\"x\u2082\"]",
+                          R"(["u","v"])",         R"(["u","v"])",         R"(["a","b"])",
+                          R"(["x","y","z","w"])"};
   static_assert(std::size(stated) == std::size(cases));
   expect_asked_forms(linear_algebra_model(), cases);
   for (std::size_t k = 0; k < std::size(cases); ++k)
@@ -117,6 +143,28 @@ TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
     EXPECT_EQ(ask_test::text_of(a, "capability"), c.capability);
     EXPECT_EQ(ask_test::answer_values(a), ask_test::expected_values(c.inputs));
     EXPECT_EQ(ask_test::text_of(a, "needs"), c.needs);
+  }
+}
+
+// Cramer's rule reads a written system whatever the size of its coefficients, a coefficient
+// apart from its letter too ("169 x"): 169x + 70y = 5, 70x + 29y = -8 has determinant 1
+// and solution (705, -1702), and each coefficient scaled by 1e303 scales it by 1e-303.
+TEST(AskWrittenSystems, CramersRuleSolvesAWrittenSystemAtAnyMagnitude) {
+  const struct {
+    const char* question;
+    double scale;  // of the coefficients
+  } cases[] = {
+      {"Use Cramer's rule to solve 169 x + 70 y = 5, 70 x + 29 y = -8.", 1},
+      {"Use Cramer's rule to solve 169e303 x + 70e303 y = 5, 70e303 x + 29e303 y = -8.", 1e303},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(ask_test::text_of(a, "outcome"), "SOLVED") << ask_test::text_of(a, "message");
+    EXPECT_EQ(ask_test::text_of(a, "capability"), "solve_2x2_system");
+    std::vector<double> scaled = ask_test::output_numbers(a, "solution");
+    for (double& x : scaled) x *= c.scale;
+    ask_test::expect_numbers_near(scaled, {705, -1702}, 1e-12, "solution");
   }
 }
 

@@ -1042,7 +1042,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
       return answer;
     }
   }
-  const std::optional<std::vector<Token>> purpose_first = reader_detail::purpose_stated_first(tokens);
+  const std::optional<std::vector<Token>> purpose_first = reader_detail::purpose_stated_first(tokens, index);
   // Asked back either way, a question that names its method first opens the form it would
   // with the method last ("Using the norm, normalize v" the unit vector's, not the norm's).
   std::optional<JsonValue> said_first;
@@ -1236,7 +1236,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   std::optional<JsonValue> by_form = answer_by_documented_forms(model, *index, read, named);
   const std::optional<std::vector<Token>> purpose_first =
-      by_form ? std::nullopt : reader_detail::purpose_stated_first(read);
+      by_form ? std::nullopt : reader_detail::purpose_stated_first(read, *index);
   std::optional<JsonValue> purpose_first_answer;
   if (purpose_first && !without_unused_namings(read) &&
       !(named.request_of_value && reader_detail::a_form_reads(*index, *named.request_of_value))) {

@@ -18,8 +18,8 @@ const T& read_once(std::optional<T>& slot, Read read) {
 
 }  // namespace
 
-std::size_t QuestionFacts::past_naming_sentences() {
-  return read_once(past_naming_sentences_, [&] { return reader_detail::past_naming_sentences(tokens); });
+std::size_t QuestionFacts::past_stated_sentences() {
+  return read_once(past_stated_sentences_, [&] { return reader_detail::past_stated_sentences(tokens); });
 }
 
 std::pair<std::size_t, std::size_t> QuestionFacts::request_span() {

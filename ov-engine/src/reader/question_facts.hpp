@@ -34,7 +34,7 @@ class QuestionFacts {
 
   const std::span<const Token> tokens;
 
-  std::size_t past_naming_sentences();                      // past_naming_sentences
+  std::size_t past_stated_sentences();                      // past_stated_sentences
   std::pair<std::size_t, std::size_t> request_span();       // find_request_span
   const std::vector<const Token*>& assigned_names();        // assigned_names
   const std::vector<std::string>& never_given();            // names_never_given, read with `context`
@@ -55,7 +55,7 @@ class QuestionFacts {
   const std::unordered_set<std::string>& question_word_set();
 
  private:
-  std::optional<std::size_t> past_naming_sentences_;
+  std::optional<std::size_t> past_stated_sentences_;
   std::optional<std::pair<std::size_t, std::size_t>> request_span_;
   std::optional<std::vector<const Token*>> assigned_names_;
   std::optional<QuestionContext> context_;
