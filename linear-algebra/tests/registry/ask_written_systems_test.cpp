@@ -113,15 +113,18 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
       {"Does the system x + y + z = 3, x + 2y + 3z = 6, 2x + 3y + 4z = 10 have a solution?", "SOLVED",
        "linear_system_classification", R"({"A": [[1, 1, 1], [1, 2, 3], [2, 3, 4]], "b": [3, 6, 10]})",
        "rank_augmented", {3}},
+      // A singular system in u and v is the solver's to refuse, not a Poisson grid's u.
+      {"u - v = 3\n2u - 2v = 7\nSolve for u, v.", "INVALID_INPUT", "solve_linear_system",
+       R"({"A": [[1, -1], [2, -2]], "b": [3, 7]})", nullptr, {}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
 }
 
 // A question whose values no capability reads whole opens the form of the capability that
-// computes what it asks, naming what that needs, never another's empty form: two numbers
+// computes what it asks, naming what that needs, never another's form: two numbers
 // asked for are the unknowns of two equations, which it states in words; the 1-D Poisson
 // problem, given its grid spacing, lacks the interval's length L; the vertices of a triangle
-// are no vectors along its sides.
+// are no vectors along its sides; a written system is the solver's.
 TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
   const struct {
     const char* question;
@@ -135,6 +138,12 @@ TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
        "poisson_1d", R"({"f": [1, 2, 1]})", R"(["L"])"},
       {"Find the area of the triangle if the vertices are: A=(2,1) B=(4,-1) C=(6,3) using vector cross product.",
        "parallelogram_area", "{}", R"(["u","v"])"},
+      // A system no square solver takes is the solver's form with its equations in place, never
+      // a Poisson grid's for the letters u or h.
+      {"Solve for u, v, w: u + 2v + 3w = 6, -3u + 3v - 2w = 2.", "solve_linear_system",
+       R"({"A": [[1, 2, 3], [-3, 3, -2]], "b": [6, 2]})", "[]"},
+      {"Solve: h + k = -1, 3h - 2k = 7, h - 3k = 8", "solve_linear_system",
+       R"({"A": [[1, 1], [3, -2], [1, -3]], "b": [-1, 7, 8]})", "[]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);

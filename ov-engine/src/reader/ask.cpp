@@ -311,6 +311,16 @@ std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& inde
   return candidates;
 }
 
+// Where some reading holds the system of equations the question writes, an incomplete
+// reading that holds none of it reads no part of the question: its form (a Poisson grid for
+// "... Solve for u, v.", a triple product for "Solve for u, v, w") would ask for values the
+// question never meant.
+void drop_forms_beside_written_system(std::vector<Reading>& candidates) {
+  const auto holds_system = [](const Reading& r) { return !r.unknowns.empty(); };
+  if (std::none_of(candidates.begin(), candidates.end(), holds_system)) return;
+  std::erase_if(candidates, [&](const Reading& r) { return !holds_system(r) && !r.complete(); });
+}
+
 // A word that negates or turns the question ("without", "clockwise") is read by no
 // reader: the first one the question holds doubts every candidate.
 void doubt_negations(reader_detail::QuestionFacts& facts, std::vector<Reading>& candidates) {
@@ -780,6 +790,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<Reading> candidates = read_candidates(model, index, facts, written_facts, question, scored, notes);
   keep_readings_near_the_property(model, facts, candidates, notes);
   drop_readings_of_other_dimensions(model, index, tokens, candidates);
+  drop_forms_beside_written_system(candidates);
   doubt_negations(facts, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
