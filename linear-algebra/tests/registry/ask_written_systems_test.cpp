@@ -61,17 +61,18 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
       // -a + 4b = 21 at (-1, 5).
       {"4x\u2081 + 2x\u2082 = -16, 3 x\u2082 + x\u2081 = 1. Solve for x\u2081, x\u2082.", "SOLVED",
        "solve_linear_system", R"({"A": [[4, 2], [1, 3]], "b": [-16, 1]})", "solution", {-5, 2}},
-      {"u + v = 5, u - v = 1. Solve for u, v.", "SOLVED", "solve_linear_system", R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})",
-       "solution", {3, 2}},
+      {"u + v = 5, u - v = 1. Solve for u, v.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
       {"u + v = 5\nu - v = 1\nSolve for u and v.", "SOLVED", "solve_linear_system",
        R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
-      {"Solve: -3 a + b = 8, -a + 4 b = 21", "SOLVED", "solve_linear_system", R"({"A": [[-3, 1], [-1, 4]], "b": [8, 21]})",
-       "solution", {-1, 5}},
+      {"Solve: -3 a + b = 8, -a + 4 b = 21", "SOLVED", "solve_linear_system",
+       R"({"A": [[-3, 1], [-1, 4]], "b": [8, 21]})", "solution", {-1, 5}},
       // Four equations go to the solver of any size, not to the one of three: x + y + z + w =
       // 10, x - y = -1, y - z = -1, z - w = -1 at (1, 2, 3, 4).
       {"Solve the system of equations x + y + z + w = 10, x - y = -1, y - z = -1, z - w = -1.", "SOLVED",
-       "solve_linear_system", R"({"A": [[1, 1, 1, 1], [1, -1, 0, 0], [0, 1, -1, 0], [0, 0, 1, -1]], "b": [10, -1, -1, -1]})",
-       "solution", {1, 2, 3, 4}},
+       "solve_linear_system",
+       R"({"A": [[1, 1, 1, 1], [1, -1, 0, 0], [0, 1, -1, 0], [0, 0, 1, -1]], "b": [10, -1, -1, -1]})", "solution",
+       {1, 2, 3, 4}},
   };
   const char* stated[] = {R"(["x","y","z"])",     R"(["x","y","z"])",     R"(["x","y","z"])",
                           R"(["x","y","z","w"])", R"(["x","y","z","t"])", R"(["w","x","y","z"])",
@@ -255,6 +256,18 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
        R"({"A": [[1, 2, 3], [0, 1, 4], [5, 6, 0]]})", "inverse", {-24, 18, 5, 20, -15, -4, -5, 4, 1}},
       {"Find the inverse of 1 2 3; 0 1 4; 5 6 0", "SOLVED", "matrix_inverse",
        R"({"A": [[1, 2, 3], [0, 1, 4], [5, 6, 0]]})", "inverse", {-24, 18, 5, 20, -15, -4, -5, 4, 1}},
+      // Rows in square brackets one a line, or a blank apart as the Ask box joins such lines,
+      // are the matrix they form, det [[1, 2, 3], [4, 5, 6], [7, 8, 10]] = -3; two lists so
+      // written that a product of vectors takes stay its vectors, (1, 2) . (3, 4) = 11.
+      {"Find the determinant of\n[1, 2, 3]\n[4, 5, 6]\n[7, 8, 10]", "SOLVED", "determinant",
+       R"({"A": [[1, 2, 3], [4, 5, 6], [7, 8, 10]]})", "det", {-3}},
+      {"Find the determinant of [1, 2, 3] [4, 5, 6] [7, 8, 10]", "SOLVED", "determinant",
+       R"({"A": [[1, 2, 3], [4, 5, 6], [7, 8, 10]]})", "det", {-3}},
+      {"Find the determinant of [1, 2, 3]; [4, 5, 6]; [7, 8, 10]", "SOLVED", "determinant",
+       R"({"A": [[1, 2, 3], [4, 5, 6], [7, 8, 10]]})", "det", {-3}},
+      {"Find the rank of\n[1 2 3]\n[2 4 6]", "SOLVED", "matrix_rank", R"({"A": [[1, 2, 3], [2, 4, 6]]})", "rank", {1}},
+      {"Find the dot product of\n[1, 2]\n[3, 4]", "SOLVED", "dot_product", R"({"u": [1, 2], "v": [3, 4]})", "dot",
+       {11}},
       // The marks of a homework sheet change no reading: A is positive definite.
       {"Problem 3. Consider the matrix\nA = [[2,1,0],[1,3,1],[0,1,4]]\n(a) Is A positive definite?\nJustify your "
        "answer.",

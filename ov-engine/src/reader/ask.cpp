@@ -1022,15 +1022,37 @@ JsonValue answer_as_said(const Model& model, const ReaderIndex& index, std::span
 
 // A question that is not answered as asked, answered as said otherwise, where that solves
 // it (the purpose stated first read once, its answer passed in where it was read before
-// the question as asked): values named after the request as named before it, "Use M to V
-// X." as "V X by M.", and a method named after what it is used on left out
-// where the capability that answers without it computes the same result by any method.
+// the question as asked): rows one a line as their matrix, values named after the request
+// as named before it, "Use M to V X." as "V X by M.", and a method named after what it is
+// used on left out where the capability that answers without it computes the same result
+// by any method.
 std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderIndex& index,
                                                std::span<const Token> tokens, const JsonValue& as_asked,
                                                std::optional<JsonValue> purpose_first_answer) {
   const auto answer_of = [&](std::span<const Token> said) {
     return answer_as_said(model, index, said, reader_detail::read_named_values(said));
   };
+  // Rows in square brackets written one a line are the matrix they form, where the lists
+  // apart, as vectors are written, answer nothing. Where the same capability's answer that
+  // holds that matrix is still no solution, its form says more than one that read a row of
+  // it alone ("A = [2 -1 1]; [3 3 9]; [3 3 5]" on the Ask box's line), unless the question
+  // is answered otherwise.
+  std::optional<JsonValue> rows_read;
+  if (const auto matrix = reader_detail::bracketed_rows_as_matrix(tokens)) {
+    JsonValue answer = answer_of(*matrix);
+    if (is_solved(answer)) return answer;
+    const auto made = [&](const Token& t) {
+      return t.kind == TokenKind::Group &&
+             std::none_of(tokens.begin(), tokens.end(), [&](const Token& asked) { return asked.text == t.text; });
+    };
+    const std::vector<NamedInput> read = inputs_read(answer);
+    const bool holds_matrix = std::any_of(read.begin(), read.end(), [&](const NamedInput& in) {
+      return std::any_of(matrix->begin(), matrix->end(),
+                         [&](const Token& t) { return made(t) && reader_detail::holds_value(in.value, t); });
+    });
+    if (holds_matrix && procedure_of_answer(model, answer) == procedure_of_answer(model, as_asked))
+      rows_read = std::move(answer);
+  }
   // Values named after the request are read as named before it, where that solves it.
   if (const auto first = reader_detail::namings_first(tokens)) {
     JsonValue answer = answer_of(*first);
@@ -1089,7 +1111,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   // solver takes a matrix that is not square), the solution asked is told as it is when
   // asked for, by how many solutions there are. A system a solver takes and refuses (a
   // singular one) keeps that refusal.
-  if (!has_outcome(as_asked, "NEEDS_INPUT")) return std::nullopt;
+  if (!has_outcome(as_asked, "NEEDS_INPUT")) return rows_read;
   if (const auto asked = reader_detail::solution_asked(said)) {
     JsonValue answer = answer_of(*asked);
     if (is_solved(answer)) return answer;
@@ -1099,7 +1121,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     JsonValue answer = answer_of(*solved);
     if (is_solved(answer)) return answer;
   }
-  return said_first;
+  return said_first ? said_first : rows_read;
 }
 
 // The question without the start it gives an iteration on the system of equations it
