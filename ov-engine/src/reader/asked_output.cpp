@@ -624,18 +624,17 @@ std::optional<std::vector<Token>> purpose_after_colon(std::span<const Token> tok
   const auto of_a_name = [&](const Token& t) {
     return index.procedure_name_words.contains(normalise_word(without_apostrophes(t.word)));
   };
+  const auto at = [&](std::size_t k) { return tokens.begin() + static_cast<std::ptrdiff_t>(k); };
   if (!in_word_list(METHOD_NOUNS, normalise_word(tokens[colon - 1].word)) &&
-      !std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(method_at), tokens.begin() + static_cast<std::ptrdiff_t>(colon),
-                   of_a_name))
+      !std::all_of(at(method_at), at(colon), of_a_name))
     return std::nullopt;
   const std::size_t end = sentence_end(tokens, colon + 1);
-  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(method_at));
-  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(colon) + 1, tokens.begin() + static_cast<std::ptrdiff_t>(end));
+  std::vector<Token> out(at(0), at(method_at));
+  out.insert(out.end(), at(colon + 1), at(end));
   out[method_at].spaced = tokens[method_at].spaced;
   out.push_back(word_token_of("by"));
-  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(method_at),
-             tokens.begin() + static_cast<std::ptrdiff_t>(colon));
-  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(end), tokens.end());
+  out.insert(out.end(), at(method_at), at(colon));
+  out.insert(out.end(), at(end), tokens.end());
   return out;
 }
 

@@ -223,10 +223,10 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     const EquationSystem* system = s.equation_system();
     return system != nullptr && n.last_token() >= system->first && n.first_token() <= system->last;
   };
-  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    const auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true});
+  for (const auto& [i, found] : s.question.assignments()) {
+    const Naming* const naming = &found;
     // A value an ordered operand took, or a context value, is placed already or set aside.
-    if (!naming || s.used_tokens[naming->value] || in_system(*naming)) continue;
+    if (s.used_tokens[naming->value] || in_system(*naming)) continue;
     // "at x = 0.5": the name after the word of a free number input is the variable the
     // point is written in, no value of its own; the number is that input's.
     if (tokens[naming->value].kind == TokenKind::Number && naming->name > 0)

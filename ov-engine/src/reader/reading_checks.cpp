@@ -758,25 +758,18 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
   if (asked.phrase.empty() && !s.target_written && !(s.question.asks_whether() && s.reading.names_target) &&
       !s.method_applied)
     s.doubt("the question does not say which quantity it asks for");
-  WordSet names(s.value_names.begin(), s.value_names.end());
-  for (const Token* name : s.question.assigned_names()) names.insert(without_apostrophes(name->word));
-  for (const std::string& name : s.question.never_given()) names.insert(detail::lower_full(name));
-  for (std::size_t i = 0; i < s.tokens.size(); ++i)
-    if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   // The side of an equation that writes its unknown against what multiplies it ("Ax" of
   // "Solve Ax = b", the x of "the system A x = b") is the equation's, no word of the asked
-  // quantity.
-  for (std::size_t i = 1; i < s.tokens.size(); ++i)
-    if (ends_with_unknown(s.tokens, i)) names.insert(s.tokens[i - 1].word);
+  // quantity; nor are the names of the values this reading placed.
+  WordSet names = s.question.value_words();
+  names.insert(s.value_names.begin(), s.value_names.end());
   // A word that writes an operator between two of the values or their names ("w x u") is
   // the formula's, no word of the asked quantity.
   const auto operand = [&](const Token& t) {
     return t.kind == TokenKind::Group || t.kind == TokenKind::Number || names.contains(without_apostrophes(t.word));
   };
-  for (std::size_t i = 1; i + 1 < s.tokens.size(); ++i)
-    if (s.tokens[i].kind == TokenKind::Word && !formula_operator(s.tokens[i]).empty() && operand(s.tokens[i - 1]) &&
-        operand(s.tokens[i + 1]))
-      names.insert(s.tokens[i].word);
+  for (const std::size_t i : s.question.operator_words())
+    if (operand(s.tokens[i - 1]) && operand(s.tokens[i + 1])) names.insert(s.tokens[i].word);
   std::erase_if(asked.phrase, [&](const std::string& w) { return names.contains(w); });
   std::erase_if(asked.qualifier, [&](const std::string& w) { return names.contains(w); });
   return asked;
