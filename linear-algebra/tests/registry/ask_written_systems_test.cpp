@@ -145,6 +145,9 @@ TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
        R"({"A": [[1, 2, 3], [-3, 3, -2]], "b": [6, 2]})", "[]"},
       {"Solve: h + k = -1, 3h - 2k = 7, h - 3k = 8", "solve_linear_system",
        R"({"A": [[1, 1], [3, -2], [1, -3]], "b": [-1, 7, 8]})", "[]"},
+      // A system met on the way to another request leaves that request its own form.
+      {"Last week we met the system 2x + y = 3, x - y = 0. Now find the determinant of [[2, 1], [1, 3]].",
+       "determinant_2x2", R"({"A": [[2, 1], [1, 3]]})", "[]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);

@@ -311,13 +311,21 @@ std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& inde
   return candidates;
 }
 
-// Where some reading holds the system of equations the question writes, an incomplete
-// reading that holds none of it reads no part of the question: its form (a Poisson grid for
-// "... Solve for u, v.", a triple product for "Solve for u, v, w") would ask for values the
-// question never meant.
-void drop_forms_beside_written_system(std::vector<Reading>& candidates) {
+// Where the question asks to solve the system of equations it writes ("Solve ...", "...
+// Solve for u, v.", "Find x, y such that ...") and some reading holds that system, an
+// incomplete reading that holds none of it reads no part of the question: its form (a
+// Poisson grid for "... Solve for u, v.", a triple product for "Solve for u, v, w") would
+// ask for values the question never meant. A question that only mentions a system on its
+// way to another request ("... such as 2x + y = 3, x - y = 0 ... Find the determinant of
+// A.") keeps its readings.
+void drop_forms_beside_written_system(reader_detail::QuestionFacts& facts, std::vector<Reading>& candidates) {
   const auto holds_system = [](const Reading& r) { return !r.unknowns.empty(); };
   if (std::none_of(candidates.begin(), candidates.end(), holds_system)) return;
+  const std::size_t request = facts.past_stated_sentences();
+  const bool solves = (request < facts.tokens.size() && facts.tokens[request].kind == TokenKind::Word &&
+                       facts.tokens[request].word == SOLVE_WORD.word) ||
+                      facts.asks_for_unknown();
+  if (!solves) return;
   std::erase_if(candidates, [&](const Reading& r) { return !holds_system(r) && !r.complete(); });
 }
 
@@ -790,7 +798,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<Reading> candidates = read_candidates(model, index, facts, written_facts, question, scored, notes);
   keep_readings_near_the_property(model, facts, candidates, notes);
   drop_readings_of_other_dimensions(model, index, tokens, candidates);
-  drop_forms_beside_written_system(candidates);
+  drop_forms_beside_written_system(facts, candidates);
   doubt_negations(facts, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
