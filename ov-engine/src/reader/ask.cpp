@@ -1046,17 +1046,13 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   // it alone ("A = [2 -1 1]; [3 3 9]; [3 3 5]" on the Ask box's line), unless the question
   // is answered otherwise.
   std::optional<JsonValue> rows_read;
-  if (const auto matrix = reader_detail::bracketed_rows_as_matrix(tokens)) {
-    JsonValue answer = answer_of(*matrix);
+  if (const auto rows = reader_detail::bracketed_rows_as_matrix(tokens)) {
+    JsonValue answer = answer_of(rows->tokens);
     if (is_solved(answer)) return answer;
-    const auto made = [&](const Token& t) {
-      return t.kind == TokenKind::Group &&
-             std::none_of(tokens.begin(), tokens.end(), [&](const Token& asked) { return asked.text == t.text; });
-    };
     const std::vector<NamedInput> read = inputs_read(answer);
     const bool holds_matrix = std::any_of(read.begin(), read.end(), [&](const NamedInput& in) {
-      return std::any_of(matrix->begin(), matrix->end(),
-                         [&](const Token& t) { return made(t) && reader_detail::holds_value(in.value, t); });
+      return std::any_of(rows->matrices.begin(), rows->matrices.end(),
+                         [&](std::size_t k) { return reader_detail::holds_value(in.value, rows->tokens[k]); });
     });
     if (holds_matrix && procedure_of_answer(model, answer) == procedure_of_answer(model, as_asked))
       rows_read = std::move(answer);

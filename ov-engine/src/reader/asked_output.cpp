@@ -806,7 +806,8 @@ std::size_t count_shared_words(const WordSet& a, const WordSet& b) {
 std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tokens) {
   if (tokens.empty()) return {0, 0};
   // Without a request word, the request is the sentence after those that only name values
-  // ("Let A = ... . Solve A x = b by ..."), not the first naming.
+  // ("Let A = ... . Solve A x = b by ..."), not the first naming, or that write the system it
+  // is about ("x + y = 3, x - y = 1. Solve for x and y.").
   std::size_t start = reader_detail::past_stated_sentences(tokens);
   if (start >= tokens.size()) start = 0;
   for (std::size_t i = tokens.size(); i-- > 0;)
@@ -1004,7 +1005,8 @@ std::vector<std::string> reader_detail::question_target_phrase(QuestionFacts& qu
     return opens_whether_clause(tokens, start) ? std::vector<std::string>{}
                                                : without_name(read_target_phrase(tokens, start + 1, end));
   // Without a request word the request opens the first sentence that names no value for
-  // the rest ("Let c = 7. Solve the system ..." asks as "Solve the system ..." does).
+  // the rest, nor writes the system it is about ("Let c = 7. Solve the system ..." asks as
+  // "Solve the system ..." does).
   const std::size_t first = question.past_stated_sentences();
   if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
       in_word_list(NON_REQUEST_OPENERS, tokens[first].word) || in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))

@@ -249,7 +249,7 @@ std::optional<InputValue> empty_place_input(const JsonValue& list) {
   return InputValue::text(list_text_with_empty_place(list));
 }
 
-std::optional<std::vector<Token>> bracketed_rows_as_matrix(std::span<const Token> tokens) {
+std::optional<RowsAsMatrices> bracketed_rows_as_matrix(std::span<const Token> tokens) {
   // The entries of a row in square brackets, a list of numbers; 0 for any other token.
   const auto row_length = [](const Token& t) -> std::size_t {
     if (t.kind != TokenKind::Group || !t.text.starts_with('[') || t.text.starts_with("[[")) return 0;
@@ -258,7 +258,7 @@ std::optional<std::vector<Token>> bracketed_rows_as_matrix(std::span<const Token
     return list->as_array().size();
   };
   const auto is_semicolon = [](const Token& t) { return t.kind == TokenKind::Punct && t.text == ";"; };
-  std::optional<std::vector<Token>> out;
+  std::optional<RowsAsMatrices> out;
   std::size_t copied = 0;  // the tokens before it are in `out`
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::size_t columns = row_length(tokens[i]);
@@ -291,16 +291,18 @@ std::optional<std::vector<Token>> bracketed_rows_as_matrix(std::span<const Token
       continue;
     }
     if (!out) out.emplace();
-    out->insert(out->end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied),
+    std::vector<Token>& made = out->tokens;
+    made.insert(made.end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied),
                 tokens.begin() + static_cast<std::ptrdiff_t>(i));
     Token group = tokens[i];
     group.word = text;
     group.text = std::move(text);
-    out->push_back(std::move(group));
+    out->matrices.push_back(made.size());
+    made.push_back(std::move(group));
     copied = k;
     i = k - 1;
   }
-  if (out) out->insert(out->end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied), tokens.end());
+  if (out) out->tokens.insert(out->tokens.end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied), tokens.end());
   return out;
 }
 
