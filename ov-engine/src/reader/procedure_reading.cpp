@@ -223,8 +223,9 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     const EquationSystem* system = s.equation_system();
     return system != nullptr && n.last_token() >= system->first && n.first_token() <= system->last;
   };
-  for (const auto& [i, found] : s.question.assignments()) {
-    const Naming* const naming = &found;
+  for (const Assignment& assignment : s.question.assignments()) {
+    const std::size_t i = assignment.at;
+    const Naming* const naming = &assignment.naming;
     // A value an ordered operand took, or a context value, is placed already or set aside.
     if (s.used_tokens[naming->value] || in_system(*naming)) continue;
     // "at x = 0.5": the name after the word of a free number input is the variable the
@@ -238,8 +239,7 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
         continue;
       }
     // A value renamed by a naming that gives it its name ("for A = b") goes by that name.
-    const bool word = tokens[naming->value].kind == TokenKind::Word;
-    const std::size_t goes_by = word ? i : name_of_value(tokens, *naming);
+    const std::size_t goes_by = assignment.goes_by;
     const Token& name = tokens[goes_by];
     const InputSpec* input = input_named(s.procedure, name, written);
     if (input == nullptr) {

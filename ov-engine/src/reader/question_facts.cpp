@@ -34,12 +34,14 @@ const std::vector<const Token*>& QuestionFacts::assigned_names() {
   return read_once(assigned_names_, [&] { return reader_detail::assigned_names(tokens); });
 }
 
-const std::vector<std::pair<std::size_t, Naming>>& QuestionFacts::assignments() {
+const std::vector<Assignment>& QuestionFacts::assignments() {
   return read_once(assignments_, [&] {
-    std::vector<std::pair<std::size_t, Naming>> found;
+    std::vector<Assignment> found;
     for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
-      if (auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true}))
-        found.emplace_back(i, *naming);
+      if (auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true})) {
+        const bool word = tokens[naming->value].kind == TokenKind::Word;
+        found.push_back({i, *naming, word ? i : name_of_value(tokens, *naming)});
+      }
     return found;
   });
 }

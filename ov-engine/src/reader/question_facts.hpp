@@ -22,6 +22,15 @@
 
 namespace ov::reader_detail {
 
+// A naming the procedure reader reads as an explicit assignment: the token it is read at,
+// the naming, and the name its value goes by, itself or one a renaming gives the value
+// ("for A = b", `name_of_value`), where the value is no word.
+struct Assignment {
+  std::size_t at = 0;
+  Naming naming;
+  std::size_t goes_by = 0;
+};
+
 class QuestionFacts {
  public:
   explicit QuestionFacts(std::span<const Token> tokens) : tokens(tokens) {}
@@ -39,8 +48,8 @@ class QuestionFacts {
   std::pair<std::size_t, std::size_t> request_span();       // find_request_span
   const std::vector<const Token*>& assigned_names();        // assigned_names
   // naming_at each token as the procedure reader reads an explicit assignment ("A = ...",
-  // "data: [1, 2]", "method = lu"), with the token it is read at, in their order.
-  const std::vector<std::pair<std::size_t, Naming>>& assignments();
+  // "data: [1, 2]", "method = lu"), in their order.
+  const std::vector<Assignment>& assignments();
   const std::vector<std::string>& never_given();            // names_never_given, read with `context`
   const QuestionContext& context();                         // question_context
   bool asks_for_unknown();                                  // asks_for_unknown
@@ -70,7 +79,7 @@ class QuestionFacts {
   std::optional<std::size_t> past_stated_sentences_;
   std::optional<std::pair<std::size_t, std::size_t>> request_span_;
   std::optional<std::vector<const Token*>> assigned_names_;
-  std::optional<std::vector<std::pair<std::size_t, Naming>>> assignments_;
+  std::optional<std::vector<Assignment>> assignments_;
   std::optional<QuestionContext> context_;
   std::optional<bool> asks_for_unknown_;
   std::optional<std::vector<std::string>> target_phrase_;
