@@ -65,6 +65,9 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
        R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
       {"u + v = 5\nu - v = 1\nSolve for u and v.", "SOLVED", "solve_linear_system",
        R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
+      // The same lines as the Ask box joins them.
+      {"u + v = 5; u - v = 1; Solve for u and v.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
       {"Solve: -3 a + b = 8, -a + 4 b = 21", "SOLVED", "solve_linear_system",
        R"({"A": [[-3, 1], [-1, 4]], "b": [8, 21]})", "solution", {-1, 5}},
       // Four equations go to the solver of any size, not to the one of three: x + y + z + w =
@@ -77,8 +80,8 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
   const char* stated[] = {R"(["x","y","z"])",     R"(["x","y","z"])",     R"(["x","y","z"])",
                           R"(["x","y","z","w"])", R"(["x","y","z","t"])", R"(["w","x","y","z"])",
                           R"(["x2","x3","x1"])",  R"(["x","z","y"])",     "[\"x\u2081\",\"x\u2082\"]",
-                          R"(["u","v"])",         R"(["u","v"])",         R"(["a","b"])",
-                          R"(["x","y","z","w"])"};
+                          R"(["u","v"])",         R"(["u","v"])",         R"(["u","v"])",
+                          R"(["a","b"])",         R"(["x","y","z","w"])"};
   static_assert(std::size(stated) == std::size(cases));
   expect_asked_forms(linear_algebra_model(), cases);
   for (std::size_t k = 0; k < std::size(cases); ++k)
