@@ -3,10 +3,11 @@
 // 20 ms; a shape shared by two capabilities solves both), questions that no form matches,
 // read by the word path, and questions that name their values; the realistic questions
 // kept beside this file (target, on one core: median under 0.3 ms, 90th percentile under
-// 1 ms, none over 10 ms), and questions that name their method first beside the same
-// questions naming it last, which should read as fast. The per-question figures are the
-// best of the repetitions, reported as counters in milliseconds: the median, the 90th
-// percentile and the slowest.
+// 1 ms, none over 10 ms), a question a paragraph of lecture notes long (target, on one core:
+// under 5 ms), and questions that name their method first beside the same questions naming
+// it last, which should read as fast. The per-question figures are the best of the
+// repetitions, reported as counters in milliseconds: the median, the 90th percentile and
+// the slowest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -109,6 +110,34 @@ void BM_AskRealisticQuestions(benchmark::State& state) {
   ask_each(state, std::vector<std::string>(std::begin(bench::REALISTIC_QUESTIONS), std::end(bench::REALISTIC_QUESTIONS)));
 }
 BENCHMARK(BM_AskRealisticQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A question of nearly 2,000 characters, a paragraph of lecture notes with a system, named
+// vectors and a matrix in its sentences before its request (target, on one core: under 5
+// ms): every capability's reading of it reads its namings and its words again.
+void BM_AskLectureNotesQuestion(benchmark::State& state) {
+  ask_each(state, {
+      "Lecture notes, week 5. Last week we met Cramer's rule, which solves a small system such as 2x + y = 3, x "
+      "- y = 0 through determinants, and we used it to check that x = 1 and y = 1. We also recalled the vectors "
+      "u = (3, 0) and v = (1, 2), whose parallelogram has area 6, and the matrix B = [[1, 2], [3, 4]], whose "
+      "determinant is -2. Today the aim is to understand the determinant of a larger square matrix: how row "
+      "operations change it, why the determinant of a triangular matrix is the product of its diagonal entries, "
+      "and how the cofactor expansion along a row or a column works. Swapping two rows changes the sign, "
+      "scaling a row scales the determinant, and adding a multiple of one row to another leaves it unchanged. "
+      "The determinant of a product is the product of the determinants, and the determinant of the transpose is "
+      "the same as that of the matrix. A matrix is invertible exactly when its determinant is nonzero, which is "
+      "also when its columns are linearly independent and when the system Ax = b has exactly one solution for "
+      "every right-hand side. Geometrically, the absolute value of the determinant is the area or volume of the "
+      "box spanned by the columns, and its sign tells whether the orientation is kept or reversed. For a matrix "
+      "with many zeros in one row, expanding along that row is the quickest route; for a dense matrix, reduce "
+      "it to triangular form first and keep track of every swap and every scaling. The eigenvalues of a matrix "
+      "multiply to its determinant and add up to its trace, which gives a quick check of any answer. Finally, "
+      "remember that the notation |A| means the determinant here, and keep exact fractions throughout, since a "
+      "single sign error changes the answer completely. Next week we turn to eigenvectors and diagonalization, "
+      "where the determinant appears again in the characteristic polynomial. In the exercise below, use either "
+      "method and compare the work each one needs. Write A for [[2, -1, 0], [1, 4, -2], [0, 5, 1]]. Find the "
+      "determinant of A."});
+}
+BENCHMARK(BM_AskLectureNotesQuestion)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The same questions with the method named first and last: the first are read as said and
 // then as said otherwise ("Use M to V X" as "V X by M").

@@ -49,6 +49,11 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        {1.0 / 11, 7.0 / 11}},
       {"Use the Gauss\u2013Seidel method to solve Ax = b with A = [[4, 1], [1, 3]] and b = (1, 2).", "SOLVED",
        "gauss_seidel", "solution", {1.0 / 11, 7.0 / 11}},
+      // Named before a colon, or before a comma with the equations joined by ";": 4x + y = 6,
+      // x + 3y = 7 at (1, 2); 2x + y = 6, x + 3y = 7 at (11/5, 8/5).
+      {"Gauss-Seidel: solve 4x + y = 6, x + 3y = 7.", "SOLVED", "gauss_seidel", "solution", {1, 2}},
+      {"Using Gauss-Seidel, solve 4x + y = 6; x + 3y = 7.", "SOLVED", "gauss_seidel", "solution", {1, 2}},
+      {"Cramer's rule: solve 2x + y = 6, x + 3y = 7.", "SOLVED", "solve_2x2_system", "solution", {2.2, 1.6}},
       {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", nullptr, "newton_root", nullptr,
        {}},
       {"Find a root of x^3 - 2x - 5 by Newton's method starting at 2.", "SOLVED", "newton_root", "root",

@@ -45,8 +45,9 @@ void expect_solved(const Solved& c) {
 }
 
 // None of these is a documented question: the words of the request alone lead to the
-// capability, whose own texts say "inverse", "unit", "norm", "sum", "difference" and
-// "coefficients" instead.
+// capability, whose own texts say "inverse", "unit", "norm", "sum", "difference",
+// "coefficients" and "line" instead. The least-squares line through (0, 1), (1, 3), (2, 4),
+// (3, 8) has slope Sxy / Sxx = 11 / 5.
 TEST(AskSolveRequests, AWordForTheResultReachesItsCapability) {
   const Solved cases[] = {
       {"Let A = [[2, 1], [1, 1]]. Invert A.", "matrix_inverse", {1, -1, -1, 2}},
@@ -57,6 +58,7 @@ TEST(AskSolveRequests, AWordForTheResultReachesItsCapability) {
        {0, 0, 1}},
       {"Normalise the vector (0, 3, 4).", "unit_vector", {0, 0.6, 0.8}},
       {"Please normalize the vector (0, 3, 4).", "unit_vector", {0, 0.6, 0.8}},
+      {"Fit a least-squares line to the points (0, 1), (1, 3), (2, 4), (3, 8).", "least_squares_line", {2.2}},
   };
   for (const Solved& c : cases) expect_solved(c);
 }

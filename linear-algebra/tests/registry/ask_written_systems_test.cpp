@@ -49,9 +49,39 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
       {"Solve for w, x, y, z: x + y + z + w = 10, x - y + z - w = 0, x + y - z - w = -2, x - y - z + w = 0", "SOLVED",
        "solve_linear_system", R"({"A": [[1, 1, 1, 1], [-1, 1, -1, 1], [-1, 1, 1, -1], [1, 1, -1, -1]], "b": [10, 0, -2, 0]})",
        "solution", {3, 2, 2, 3}},
+      // x1 + x2 + x3 = 6, x1 - x2 = 0, x2 + x3 = 5 at x1 = 1, x2 = 1, x3 = 4, listed as x2, x3, x1;
+      // -4x + 4y = -4, -z + 4x + y = 5, -x - y - z = 0 at (1, 0, -1), listed as x, z, y.
+      {"Solve for x2, x3, x1: x1 + x2 + x3 = 6, x1 - x2 = 0, x2 + x3 = 5.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1, 1], [-1, 0, 1], [1, 1, 0]], "b": [6, 0, 5]})", "solution", {1, 4, 1}},
+      {"Find x, z, y such that -4x + 4y = -4, -z + 4x + y = 5, -x - y - z = 0.", "SOLVED", "solve_linear_system",
+       R"({"A": [[-4, 0, 4], [4, -1, 1], [-1, -1, -1]], "b": [-4, 5, 0]})", "solution", {1, -1, 0}},
+      // The equations before the request, in a sentence or on lines of their own; indices in
+      // subscript digits; a coefficient apart from its letter, the article's "a" among them:
+      // 4x1 + 2x2 = -16, x1 + 3x2 = 1 at (-5, 2); u + v = 5, u - v = 1 at (3, 2); -3a + b = 8,
+      // -a + 4b = 21 at (-1, 5).
+      {"4x\u2081 + 2x\u2082 = -16, 3 x\u2082 + x\u2081 = 1. Solve for x\u2081, x\u2082.", "SOLVED",
+       "solve_linear_system", R"({"A": [[4, 2], [1, 3]], "b": [-16, 1]})", "solution", {-5, 2}},
+      {"u + v = 5, u - v = 1. Solve for u, v.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
+      {"u + v = 5\nu - v = 1\nSolve for u and v.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
+      // The same lines as the Ask box joins them.
+      {"u + v = 5; u - v = 1; Solve for u and v.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
+      {"Solve: -3 a + b = 8, -a + 4 b = 21", "SOLVED", "solve_linear_system",
+       R"({"A": [[-3, 1], [-1, 4]], "b": [8, 21]})", "solution", {-1, 5}},
+      // Four equations go to the solver of any size, not to the one of three: x + y + z + w =
+      // 10, x - y = -1, y - z = -1, z - w = -1 at (1, 2, 3, 4).
+      {"Solve the system of equations x + y + z + w = 10, x - y = -1, y - z = -1, z - w = -1.", "SOLVED",
+       "solve_linear_system",
+       R"({"A": [[1, 1, 1, 1], [1, -1, 0, 0], [0, 1, -1, 0], [0, 0, 1, -1]], "b": [10, -1, -1, -1]})", "solution",
+       {1, 2, 3, 4}},
   };
-  const char* stated[] = {R"(["x","y","z"])",         R"(["x","y","z"])",         R"(["x","y","z"])",
-                          R"(["x","y","z","w"])", R"(["x","y","z","t"])", R"(["w","x","y","z"])"};
+  const char* stated[] = {R"(["x","y","z"])",     R"(["x","y","z"])",     R"(["x","y","z"])",
+                          R"(["x","y","z","w"])", R"(["x","y","z","t"])", R"(["w","x","y","z"])",
+                          R"(["x2","x3","x1"])",  R"(["x","z","y"])",     "[\"x\u2081\",\"x\u2082\"]",
+                          R"(["u","v"])",         R"(["u","v"])",         R"(["u","v"])",
+                          R"(["a","b"])",         R"(["x","y","z","w"])"};
   static_assert(std::size(stated) == std::size(cases));
   expect_asked_forms(linear_algebra_model(), cases);
   for (std::size_t k = 0; k < std::size(cases); ++k)
@@ -87,15 +117,18 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
       {"Does the system x + y + z = 3, x + 2y + 3z = 6, 2x + 3y + 4z = 10 have a solution?", "SOLVED",
        "linear_system_classification", R"({"A": [[1, 1, 1], [1, 2, 3], [2, 3, 4]], "b": [3, 6, 10]})",
        "rank_augmented", {3}},
+      // A singular system in u and v is the solver's to refuse, not a Poisson grid's u.
+      {"u - v = 3\n2u - 2v = 7\nSolve for u, v.", "INVALID_INPUT", "solve_linear_system",
+       R"({"A": [[1, -1], [2, -2]], "b": [3, 7]})", nullptr, {}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
 }
 
 // A question whose values no capability reads whole opens the form of the capability that
-// computes what it asks, naming what that needs, never another's empty form: two numbers
+// computes what it asks, naming what that needs, never another's form: two numbers
 // asked for are the unknowns of two equations, which it states in words; the 1-D Poisson
 // problem, given its grid spacing, lacks the interval's length L; the vertices of a triangle
-// are no vectors along its sides.
+// are no vectors along its sides; a written system is the solver's.
 TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
   const struct {
     const char* question;
@@ -109,6 +142,15 @@ TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
        "poisson_1d", R"({"f": [1, 2, 1]})", R"(["L"])"},
       {"Find the area of the triangle if the vertices are: A=(2,1) B=(4,-1) C=(6,3) using vector cross product.",
        "parallelogram_area", "{}", R"(["u","v"])"},
+      // A system no square solver takes is the solver's form with its equations in place, never
+      // a Poisson grid's for the letters u or h.
+      {"Solve for u, v, w: u + 2v + 3w = 6, -3u + 3v - 2w = 2.", "solve_linear_system",
+       R"({"A": [[1, 2, 3], [-3, 3, -2]], "b": [6, 2]})", "[]"},
+      {"Solve: h + k = -1, 3h - 2k = 7, h - 3k = 8", "solve_linear_system",
+       R"({"A": [[1, 1], [3, -2], [1, -3]], "b": [-1, 7, 8]})", "[]"},
+      // A system met on the way to another request leaves that request its own form.
+      {"Last week we met the system 2x + y = 3, x - y = 0. Now find the determinant of [[2, 1], [1, 3]].",
+       "determinant_2x2", R"({"A": [[2, 1], [1, 3]]})", "[]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
@@ -117,6 +159,28 @@ TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
     EXPECT_EQ(ask_test::text_of(a, "capability"), c.capability);
     EXPECT_EQ(ask_test::answer_values(a), ask_test::expected_values(c.inputs));
     EXPECT_EQ(ask_test::text_of(a, "needs"), c.needs);
+  }
+}
+
+// Cramer's rule reads a written system whatever the size of its coefficients, a coefficient
+// apart from its letter too ("169 x"): 169x + 70y = 5, 70x + 29y = -8 has determinant 1
+// and solution (705, -1702), and each coefficient scaled by 1e303 scales it by 1e-303.
+TEST(AskWrittenSystems, CramersRuleSolvesAWrittenSystemAtAnyMagnitude) {
+  const struct {
+    const char* question;
+    double scale;  // of the coefficients
+  } cases[] = {
+      {"Use Cramer's rule to solve 169 x + 70 y = 5, 70 x + 29 y = -8.", 1},
+      {"Use Cramer's rule to solve 169e303 x + 70e303 y = 5, 70e303 x + 29e303 y = -8.", 1e303},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(ask_test::text_of(a, "outcome"), "SOLVED") << ask_test::text_of(a, "message");
+    EXPECT_EQ(ask_test::text_of(a, "capability"), "solve_2x2_system");
+    std::vector<double> scaled = ask_test::output_numbers(a, "solution");
+    for (double& x : scaled) x *= c.scale;
+    ask_test::expect_numbers_near(scaled, {705, -1702}, 1e-12, "solution");
   }
 }
 
@@ -198,6 +262,18 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
        R"({"A": [[1, 2, 3], [0, 1, 4], [5, 6, 0]]})", "inverse", {-24, 18, 5, 20, -15, -4, -5, 4, 1}},
       {"Find the inverse of 1 2 3; 0 1 4; 5 6 0", "SOLVED", "matrix_inverse",
        R"({"A": [[1, 2, 3], [0, 1, 4], [5, 6, 0]]})", "inverse", {-24, 18, 5, 20, -15, -4, -5, 4, 1}},
+      // Rows in square brackets one a line, or a blank apart as the Ask box joins such lines,
+      // are the matrix they form, det [[1, 2, 3], [4, 5, 6], [7, 8, 10]] = -3; two lists so
+      // written that a product of vectors takes stay its vectors, (1, 2) . (3, 4) = 11.
+      {"Find the determinant of\n[1, 2, 3]\n[4, 5, 6]\n[7, 8, 10]", "SOLVED", "determinant",
+       R"({"A": [[1, 2, 3], [4, 5, 6], [7, 8, 10]]})", "det", {-3}},
+      {"Find the determinant of [1, 2, 3] [4, 5, 6] [7, 8, 10]", "SOLVED", "determinant",
+       R"({"A": [[1, 2, 3], [4, 5, 6], [7, 8, 10]]})", "det", {-3}},
+      {"Find the determinant of [1, 2, 3]; [4, 5, 6]; [7, 8, 10]", "SOLVED", "determinant",
+       R"({"A": [[1, 2, 3], [4, 5, 6], [7, 8, 10]]})", "det", {-3}},
+      {"Find the rank of\n[1 2 3]\n[2 4 6]", "SOLVED", "matrix_rank", R"({"A": [[1, 2, 3], [2, 4, 6]]})", "rank", {1}},
+      {"Find the dot product of\n[1, 2]\n[3, 4]", "SOLVED", "dot_product", R"({"u": [1, 2], "v": [3, 4]})", "dot",
+       {11}},
       // The marks of a homework sheet change no reading: A is positive definite.
       {"Problem 3. Consider the matrix\nA = [[2,1,0],[1,3,1],[0,1,4]]\n(a) Is A positive definite?\nJustify your "
        "answer.",

@@ -311,6 +311,24 @@ std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& inde
   return candidates;
 }
 
+// Where the question asks to solve the system of equations it writes ("Solve ...", "...
+// Solve for u, v.", "Find x, y such that ...") and some reading holds that system, an
+// incomplete reading that holds none of it reads no part of the question: its form (a
+// Poisson grid for "... Solve for u, v.", a triple product for "Solve for u, v, w") would
+// ask for values the question never meant. A question that only mentions a system on its
+// way to another request ("... such as 2x + y = 3, x - y = 0 ... Find the determinant of
+// A.") keeps its readings.
+void drop_forms_beside_written_system(reader_detail::QuestionFacts& facts, std::vector<Reading>& candidates) {
+  const auto holds_system = [](const Reading& r) { return !r.unknowns.empty(); };
+  if (std::none_of(candidates.begin(), candidates.end(), holds_system)) return;
+  const std::size_t request = facts.past_stated_sentences();
+  const bool solves = (request < facts.tokens.size() && facts.tokens[request].kind == TokenKind::Word &&
+                       facts.tokens[request].word == SOLVE_WORD.word) ||
+                      facts.asks_for_unknown();
+  if (!solves) return;
+  std::erase_if(candidates, [&](const Reading& r) { return !holds_system(r) && !r.complete(); });
+}
+
 // A word that negates or turns the question ("without", "clockwise") is read by no
 // reader: the first one the question holds doubts every candidate.
 void doubt_negations(reader_detail::QuestionFacts& facts, std::vector<Reading>& candidates) {
@@ -780,6 +798,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<Reading> candidates = read_candidates(model, index, facts, written_facts, question, scored, notes);
   keep_readings_near_the_property(model, facts, candidates, notes);
   drop_readings_of_other_dimensions(model, index, tokens, candidates);
+  drop_forms_beside_written_system(facts, candidates);
   doubt_negations(facts, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
@@ -1011,15 +1030,33 @@ JsonValue answer_as_said(const Model& model, const ReaderIndex& index, std::span
 
 // A question that is not answered as asked, answered as said otherwise, where that solves
 // it (the purpose stated first read once, its answer passed in where it was read before
-// the question as asked): values named after the request as named before it, "Use M to V
-// X." as "V X by M.", and a method named after what it is used on left out
-// where the capability that answers without it computes the same result by any method.
+// the question as asked): rows one a line as their matrix, values named after the request
+// as named before it, "Use M to V X." as "V X by M.", and a method named after what it is
+// used on left out where the capability that answers without it computes the same result
+// by any method.
 std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderIndex& index,
                                                std::span<const Token> tokens, const JsonValue& as_asked,
                                                std::optional<JsonValue> purpose_first_answer) {
   const auto answer_of = [&](std::span<const Token> said) {
     return answer_as_said(model, index, said, reader_detail::read_named_values(said));
   };
+  // Rows in square brackets written one a line are the matrix they form, where the lists
+  // apart, as vectors are written, answer nothing. Where the same capability's answer that
+  // holds that matrix is still no solution, its form says more than one that read a row of
+  // it alone ("A = [2 -1 1]; [3 3 9]; [3 3 5]" on the Ask box's line), unless the question
+  // is answered otherwise.
+  std::optional<JsonValue> rows_read;
+  if (const auto rows = reader_detail::bracketed_rows_as_matrix(tokens)) {
+    JsonValue answer = answer_of(rows->tokens);
+    if (is_solved(answer)) return answer;
+    const std::vector<NamedInput> read = inputs_read(answer);
+    const bool holds_matrix = std::any_of(read.begin(), read.end(), [&](const NamedInput& in) {
+      return std::any_of(rows->matrices.begin(), rows->matrices.end(),
+                         [&](std::size_t k) { return reader_detail::holds_value(in.value, rows->tokens[k]); });
+    });
+    if (holds_matrix && procedure_of_answer(model, answer) == procedure_of_answer(model, as_asked))
+      rows_read = std::move(answer);
+  }
   // Values named after the request are read as named before it, where that solves it.
   if (const auto first = reader_detail::namings_first(tokens)) {
     JsonValue answer = answer_of(*first);
@@ -1042,7 +1079,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
       return answer;
     }
   }
-  const std::optional<std::vector<Token>> purpose_first = reader_detail::purpose_stated_first(tokens);
+  const std::optional<std::vector<Token>> purpose_first = reader_detail::purpose_stated_first(tokens, index);
   // Asked back either way, a question that names its method first opens the form it would
   // with the method last ("Using the norm, normalize v" the unit vector's, not the norm's).
   std::optional<JsonValue> said_first;
@@ -1084,7 +1121,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   // solver takes a matrix that is not square), the solution asked is told as it is when
   // asked for, by how many solutions there are. A system a solver takes and refuses (a
   // singular one) keeps that refusal.
-  if (!has_outcome(as_asked, "NEEDS_INPUT")) return std::nullopt;
+  if (!has_outcome(as_asked, "NEEDS_INPUT")) return rows_read;
   if (const auto asked = reader_detail::solution_asked(said)) {
     JsonValue answer = answer_of(*asked);
     if (is_solved(answer)) return answer;
@@ -1094,7 +1131,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     JsonValue answer = answer_of(*solved);
     if (is_solved(answer)) return answer;
   }
-  return said_first;
+  return said_first ? said_first : rows_read;
 }
 
 // The question without the start it gives an iteration on the system of equations it
@@ -1251,7 +1288,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   std::optional<JsonValue> by_form = answer_by_documented_forms(model, *index, read, named);
   const std::optional<std::vector<Token>> purpose_first =
-      by_form ? std::nullopt : reader_detail::purpose_stated_first(read);
+      by_form ? std::nullopt : reader_detail::purpose_stated_first(read, *index);
   std::optional<JsonValue> purpose_first_answer;
   if (purpose_first && !without_unused_namings(read) &&
       !(named.request_of_value && reader_detail::a_form_reads(*index, *named.request_of_value))) {

@@ -495,7 +495,7 @@ bool is_step_count(std::span<const Token> tokens, std::size_t k) {
 
 std::vector<std::string> applied_method(std::span<const Token> tokens) {
   // Sentences that only name values may come first ("Let x0 = 2. Use the secant method ...").
-  const std::size_t first = past_naming_sentences(tokens);
+  const std::size_t first = past_stated_sentences(tokens);
   if (first >= tokens.size() || tokens[first].kind != TokenKind::Word) return {};
   // "Use M ...", "Apply M ...", and steps of it counted out: "Do three iterations of M ...".
   const std::optional<std::size_t> counted = past_counted_steps(tokens, first + 1);
@@ -582,10 +582,18 @@ Token word_token_of(std::string_view word) {
 }
 
 // The end of the sentence that goes on at `from`: its closing mark, a formula's dot passed
-// over, or the end of the question.
+// over, or the end of the question. A ";" that joins the equations of a written system
+// ("Using Gauss-Seidel, solve 4x + y = 6; x + 3y = 7.") ends none.
 std::size_t sentence_end(std::span<const Token> tokens, std::size_t from) {
-  for (std::size_t k = from; k < tokens.size(); ++k)
-    if (ends_sentence(tokens, k)) return k;
+  std::optional<std::optional<reader_detail::EquationSystem>> system;  // read at the first ";"
+  for (std::size_t k = from; k < tokens.size(); ++k) {
+    if (!ends_sentence(tokens, k)) continue;
+    if (tokens[k].text == ";") {
+      if (!system) system = reader_detail::read_equation_system(tokens);
+      if (*system && k > (*system)->first && k < (*system)->last) continue;
+    }
+    return k;
+  }
   return tokens.size();
 }
 
@@ -620,12 +628,43 @@ std::optional<std::vector<Token>> purpose_after_method(std::span<const Token> to
   return out;
 }
 
+// "M: V X" read as "V X by M": a method named by the few words that open the request,
+// before a colon and the request verb ("Gauss-Seidel: solve 4x + y = 6, ...", "Cramer's
+// rule: solve ..."). Words that name no method ("Example: solve ...") are a heading, not M:
+// the words of M are those of a capability's name, or end with a method's noun.
+std::optional<std::vector<Token>> purpose_after_colon(std::span<const Token> tokens, std::size_t method_at,
+                                                      const ReaderIndex& index) {
+  constexpr std::size_t kMethodWords = 4;
+  std::size_t colon = method_at;
+  while (colon < tokens.size() && colon < method_at + kMethodWords && tokens[colon].kind == TokenKind::Word)
+    ++colon;
+  if (colon == method_at || colon + 1 >= tokens.size() || tokens[colon].text != ":" ||
+      !is_request_verb(tokens[colon + 1]))
+    return std::nullopt;
+  const auto of_a_name = [&](const Token& t) {
+    return index.procedure_name_words.contains(normalise_word(without_apostrophes(t.word)));
+  };
+  const auto at = [&](std::size_t k) { return tokens.begin() + static_cast<std::ptrdiff_t>(k); };
+  if (!in_word_list(METHOD_NOUNS, normalise_word(tokens[colon - 1].word)) &&
+      !std::all_of(at(method_at), at(colon), of_a_name))
+    return std::nullopt;
+  const std::size_t end = sentence_end(tokens, colon + 1);
+  std::vector<Token> out(at(0), at(method_at));
+  out.insert(out.end(), at(colon + 1), at(end));
+  out[method_at].spaced = tokens[method_at].spaced;
+  out.push_back(word_token_of("by"));
+  out.insert(out.end(), at(method_at), at(colon));
+  out.insert(out.end(), at(end), tokens.end());
+  return out;
+}
+
 }  // namespace
 
-std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> tokens) {
-  const std::size_t use = past_naming_sentences(tokens);
+std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> tokens, const ReaderIndex& index) {
+  const std::size_t use = past_stated_sentences(tokens);
   if (use >= tokens.size()) return std::nullopt;
   if (is_word(tokens[use], "using") || is_word(tokens[use], "by")) return purpose_after_method(tokens, use);
+  if (auto after_colon = purpose_after_colon(tokens, use, index)) return after_colon;
   // "Apply M to V X" as "Use M to V X", where a request follows "to" ("Apply M to the matrix
   // A" says what M acts on).
   const bool apply = is_word(tokens[use], "apply");
@@ -649,7 +688,7 @@ std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> to
 }
 
 std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens) {
-  const std::size_t solve = past_naming_sentences(tokens);
+  const std::size_t solve = past_stated_sentences(tokens);
   if (solve >= tokens.size() || !is_word(tokens[solve], SOLVE_WORD.word) || !equation_with_unknown(tokens, solve + 1))
     return std::nullopt;
   std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(solve));
@@ -898,8 +937,9 @@ std::size_t count_shared_words(const WordSet& a, const WordSet& b) {
 std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tokens) {
   if (tokens.empty()) return {0, 0};
   // Without a request word, the request is the sentence after those that only name values
-  // ("Let A = ... . Solve A x = b by ..."), not the first naming.
-  std::size_t start = reader_detail::past_naming_sentences(tokens);
+  // ("Let A = ... . Solve A x = b by ..."), not the first naming, or that write the system it
+  // is about ("x + y = 3, x - y = 1. Solve for x and y.").
+  std::size_t start = reader_detail::past_stated_sentences(tokens);
   if (start >= tokens.size()) start = 0;
   for (std::size_t i = tokens.size(); i-- > 0;)
     if (is_request_word(tokens[i])) {
@@ -1004,12 +1044,8 @@ bool asks_for_unknowns_of_system(std::span<const Token> tokens) {
   // A system is two equations or more.
   const auto equals = [](const Token& t) { return t.kind == TokenKind::Punct && t.text == "="; };
   if (std::count_if(tokens.begin(), tokens.end(), equals) < 2) return false;
-  // An unknown's name is short: a letter, perhaps with an index ("x", "x2", "x_2").
   const auto name_shaped = [](const Token& t) {
-    const std::string_view index = t.text.size() > 2 && t.text[1] == '_' ? std::string_view(t.text).substr(2)
-                                                                           : std::string_view(t.text).substr(1);
-    return t.kind == TokenKind::Word && t.text.size() <= 4 && detail::is_ascii_letter(static_cast<unsigned char>(t.text[0])) &&
-           std::all_of(index.begin(), index.end(), [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); });
+    return t.kind == TokenKind::Word && reader_detail::is_unknown_name(t.text);
   };
   const auto sign = [](const Token& t) { return t.kind == TokenKind::Punct && (t.text == "+" || t.text == "-"); };
   // A term of an equation: a coefficient or a sign before it, or a sign or "=" after it.
@@ -1069,7 +1105,7 @@ bool asks_for_unknown_of_earlier_equation(std::span<const Token> tokens) {
 }  // namespace
 
 bool reader_detail::asks_for_unknown(std::span<const Token> tokens) {
-  std::size_t k = past_naming_sentences(tokens);
+  std::size_t k = past_stated_sentences(tokens);
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, tokens[k].word))
     return asks_for_unknowns_of_system(tokens) || asks_for_unknown_of_earlier_equation(tokens);
   if (++k < tokens.size() && tokens[k].word == "is") ++k;
@@ -1100,8 +1136,9 @@ std::vector<std::string> reader_detail::question_target_phrase(QuestionFacts& qu
     return opens_whether_clause(tokens, start) ? std::vector<std::string>{}
                                                : without_name(read_target_phrase(tokens, start + 1, end));
   // Without a request word the request opens the first sentence that names no value for
-  // the rest ("Let c = 7. Solve the system ..." asks as "Solve the system ..." does).
-  const std::size_t first = question.past_naming_sentences();
+  // the rest, nor writes the system it is about ("Let c = 7. Solve the system ..." asks as
+  // "Solve the system ..." does).
+  const std::size_t first = question.past_stated_sentences();
   if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
       in_word_list(NON_REQUEST_OPENERS, tokens[first].word) || in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
     return {};

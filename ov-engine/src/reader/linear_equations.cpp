@@ -23,14 +23,47 @@
 namespace ov::reader_detail {
 namespace {
 
-// Whether a word names an unknown: a letter, perhaps with an index ("x", "x1", "x_2").
-bool is_unknown_name(std::string_view text) {
-  if (text.empty() || text.size() > 4 || !detail::is_ascii_letter(static_cast<unsigned char>(text[0]))) return false;
-  std::string_view index = text.substr(1);
-  if (index.starts_with('_')) index.remove_prefix(1);
-  if (index.empty()) return text.size() == 1;
-  return std::all_of(index.begin(), index.end(), [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); });
+// Each digit of the index written after an unknown's letter, in turn, passed to `digit` as
+// its value: typed ("x12", "x_12") or in subscript digits ("x₁₂", each the three bytes E2 82
+// 80 to E2 82 89). The number of digits, 0 for a letter alone; nothing for any other ending.
+template <typename Digit>
+std::optional<std::size_t> for_each_index_digit(std::string_view after_letter, Digit digit) {
+  constexpr std::string_view kSubscriptLead = "\xE2\x82";
+  std::size_t count = 0;
+  if (after_letter.starts_with(kSubscriptLead)) {
+    for (std::size_t k = 0; k < after_letter.size(); k += 3, ++count) {
+      const auto last = static_cast<unsigned char>(k + 2 < after_letter.size() ? after_letter[k + 2] : 0);
+      if (after_letter.substr(k, 2) != kSubscriptLead || last < 0x80 || last > 0x89) return std::nullopt;
+      digit(static_cast<unsigned>(last - 0x80));
+    }
+    return count;
+  }
+  if (after_letter.starts_with('_')) {
+    after_letter.remove_prefix(1);
+    if (after_letter.empty()) return std::nullopt;
+  }
+  for (const char c : after_letter) {
+    if (!detail::is_ascii_digit(static_cast<unsigned char>(c))) return std::nullopt;
+    digit(static_cast<unsigned>(c - '0'));
+    ++count;
+  }
+  return count;
 }
+
+}  // namespace
+
+bool is_unknown_name(std::string_view text) {
+  constexpr std::size_t kLongestTyped = 4;  // "x_12", "x123"
+  constexpr std::size_t kMostSubscripts = 2;
+  if (text.empty() || !detail::is_ascii_letter(static_cast<unsigned char>(text[0]))) return false;
+  if (text.size() == 1) return true;
+  const bool typed = text[1] == '_' || detail::is_ascii_digit(static_cast<unsigned char>(text[1]));
+  if (typed && text.size() > kLongestTyped) return false;
+  const std::optional<std::size_t> digits = for_each_index_digit(text.substr(1), [](unsigned) {});
+  return digits && (typed || *digits <= kMostSubscripts);
+}
+
+namespace {
 
 bool is_mark(const Token& t, std::string_view text) { return t.kind == TokenKind::Punct && t.text == text; }
 bool is_signed_number(const Token& t) {
@@ -64,6 +97,13 @@ Term moved(Term term) {
 
 
 bool opens_equation(std::span<const Token> t, std::size_t k);
+
+// Whether a token can open an equation: a sign, a coefficient or an unknown, alone or
+// first of a word of several ("x-y-z").
+bool could_open_equation(const Token& t) {
+  return is_mark(t, "+") || is_mark(t, "-") || t.kind == TokenKind::Number ||
+         (t.kind == TokenKind::Word && is_unknown_name(std::string_view(t.word).substr(0, t.word.find('-'))));
+}
 
 // The terms of one side of an equation from `k`, each signed as written, into `out`; the
 // token after them. A term joins the one before it by its sign on the same line ("2x + 1",
@@ -231,20 +271,19 @@ bool line_writes_equation(std::span<const Token> t, std::size_t k) {
   return false;
 }
 
-// The index of an unknown's name ("x2", "x_10"), 0 for none.
+// The index of an unknown's name ("x2", "x_10", "x₂"), 0 for none.
 unsigned index_of_unknown(std::string_view name) {
-  std::size_t k = 1;
-  if (k < name.size() && name[k] == '_') ++k;
   unsigned value = 0;
-  std::from_chars(name.data() + k, name.data() + name.size(), value);
+  for_each_index_digit(name.substr(1), [&](unsigned digit) { value = value * 10 + digit; });
   return value;
 }
 
 // The unknowns in the order the question lists them outside the system [first, end): their
 // names alone, each once, joined by ",", "and" or ", and" ("for x, y, z, w", "Find x, y, z
-// and w such that"), all of them and no other. `unknowns` takes that order; false where
-// the question lists them nowhere.
-bool listed_order(std::span<const Token> t, std::size_t first, std::size_t end, std::vector<std::string>& unknowns) {
+// and w such that"), all of them and no other. `unknowns` takes that order and `listed` the
+// tokens of the names; false where the question lists them nowhere.
+bool listed_order(std::span<const Token> t, std::size_t first, std::size_t end, std::vector<std::string>& unknowns,
+                  std::vector<std::size_t>& listed_at) {
   const auto unknown_at = [&](std::size_t k) {
     return k < t.size() && (k < first || k >= end) && t[k].kind == TokenKind::Word &&
            std::find(unknowns.begin(), unknowns.end(), t[k].word) != unknowns.end();
@@ -252,6 +291,7 @@ bool listed_order(std::span<const Token> t, std::size_t first, std::size_t end, 
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (!unknown_at(k) || (k > 0 && unknown_at(k - 1))) continue;
     std::vector<std::string> listed{t[k].word};
+    std::vector<std::size_t> at{k};
     std::size_t m = k + 1;
     while (listed.size() < unknowns.size()) {
       std::size_t next = m;
@@ -261,12 +301,14 @@ bool listed_order(std::span<const Token> t, std::size_t first, std::size_t end, 
           std::find(listed.begin(), listed.end(), t[next].word) != listed.end())
         break;
       listed.push_back(t[next].word);
+      at.push_back(next);
       m = next + 1;
     }
     // A name of the list given a value, or a term of a formula, is no name listed.
     if (listed.size() == unknowns.size() &&
         (m >= t.size() || !(is_mark(t[m], "=") || is_mark(t[m], "+") || is_mark(t[m], "-")))) {
       unknowns = std::move(listed);
+      listed_at = std::move(at);
       return true;
     }
   }
@@ -341,7 +383,7 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
   // The unknowns in the order the question lists them ("Solve for x, y, z, w: ..."), else
   // in the order their letters are usually taken, whatever order the equations write them
   // in, else as first written.
-  if (!listed_order(t, i, equations.back().end, s.unknowns)) usual_order(s.unknowns);
+  if (!listed_order(t, i, equations.back().end, s.unknowns, s.listed)) usual_order(s.unknowns);
   JsonArray rows;
   JsonArray right;
   for (const Equation& e : equations) {
@@ -388,9 +430,26 @@ std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens
     if ((is_mark(tokens[i], "+") || is_mark(tokens[i], "-")) && i + 1 < tokens.size() && tokens[i + 1].spaced &&
         i > 0 && tokens[i - 1].kind != TokenKind::Punct)
       continue;
+    if (!could_open_equation(tokens[i])) continue;
     if (auto s = system_at(tokens, i)) return s;
   }
   return std::nullopt;
+}
+
+std::size_t past_stated_sentences(std::span<const Token> tokens) {
+  const std::size_t start = past_naming_sentences(tokens);
+  if (start >= tokens.size() || !could_open_equation(tokens[start]) ||
+      std::count_if(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.end(),
+                    [](const Token& t) { return is_mark(t, "="); }) < 2)
+    return start;
+  const std::optional<EquationSystem> system = system_at(tokens, start);
+  if (!system) return start;
+  // The system ends its sentence, or its last line, and a request follows.
+  std::size_t past = system->last + 1;
+  if (past < tokens.size() && !tokens[past].opens_line && tokens[past].kind == TokenKind::Punct &&
+      in_punctuation_set(tokens[past], SENTENCE_PUNCTUATION))
+    ++past;
+  return past < tokens.size() && (past > system->last + 1 || tokens[past].opens_line) ? past : start;
 }
 
 std::optional<SystemStart> start_of_written_system(std::span<const Token> tokens) {
@@ -506,6 +565,8 @@ void place_equation_system(ReadingState& s) {
   s.reading.unknowns = system->unknowns;
   std::fill(s.used_tokens.begin() + static_cast<std::ptrdiff_t>(system->first),
             s.used_tokens.begin() + static_cast<std::ptrdiff_t>(system->last) + 1, true);
+  // The names that list the unknowns say the order of its columns: they are read with it.
+  for (const std::size_t k : system->listed) s.used_tokens[k] = true;
 }
 
 }  // namespace ov::reader_detail

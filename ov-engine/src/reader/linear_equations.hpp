@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ov/json.hpp"
@@ -16,19 +17,31 @@ namespace ov::reader_detail {
 
 // Two equations or more, each a sum of terms "c x" (a number, a sign or nothing before an
 // unknown) equal to a number, joined by ",", ";" or "and", or written one a line: one row
-// of coefficients per equation, one column per unknown in the order the unknowns are first
-// written, an unknown an equation leaves out having 0. The tokens [first, last] it spans.
+// of coefficients per equation, one column per unknown in the order the question lists
+// them, else in their letters' usual order, an unknown an equation leaves out having 0.
+// The tokens [first, last] it spans.
 struct EquationSystem {
   JsonValue coefficients;  // rows
   JsonValue right_side;    // one number per equation
   std::vector<std::string> unknowns;
+  std::vector<std::size_t> listed;  // the tokens of their names where the question lists them
   std::size_t first = 0;
   std::size_t last = 0;
 };
 
+// Whether a word can name an unknown of a system: a letter, perhaps with an index typed or
+// in subscript digits ("x", "x1", "x_2", "x₃").
+bool is_unknown_name(std::string_view text);
+
 // The first system of linear equations the question writes; nothing when it writes none,
 // or writes an equation that is no linear one among them ("x^2 - 2 = 0").
 std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens);
+
+// Where a question's request opens when no request word says so: past the sentences that
+// only name values (`past_naming_sentences`) and past a system of equations written before
+// the request, in a sentence or on lines of its own ("x + y = 3, x - y = 1. Solve for x and
+// y."), which states what the request is about as a naming does.
+std::size_t past_stated_sentences(std::span<const Token> tokens);
 
 // The start an iteration on that system is given right after it, each unknown named a
 // number ("... 3x + 9y = 12 starting from x = 0, y = 0"): the tokens [first, last] of the

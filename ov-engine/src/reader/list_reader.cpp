@@ -249,6 +249,63 @@ std::optional<InputValue> empty_place_input(const JsonValue& list) {
   return InputValue::text(list_text_with_empty_place(list));
 }
 
+std::optional<RowsAsMatrices> bracketed_rows_as_matrix(std::span<const Token> tokens) {
+  // The entries of a row in square brackets, a list of numbers; 0 for any other token.
+  const auto row_length = [](const Token& t) -> std::size_t {
+    if (t.kind != TokenKind::Group || !t.text.starts_with('[') || t.text.starts_with("[[")) return 0;
+    const std::optional<JsonValue> list = parse_bracket_list(t.text);
+    if (!list || list->as_array().empty() || list->as_array().front().is_array()) return 0;
+    return list->as_array().size();
+  };
+  const auto is_semicolon = [](const Token& t) { return t.kind == TokenKind::Punct && t.text == ";"; };
+  std::optional<RowsAsMatrices> out;
+  std::size_t copied = 0;  // the tokens before it are in `out`
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::size_t columns = row_length(tokens[i]);
+    if (columns == 0) continue;
+    // The next row: right after, on a line of its own or on the same line (where the Ask box
+    // puts a line break), or after a ";".
+    std::vector<std::size_t> rows{i};
+    std::size_t k = i + 1;
+    while (k < tokens.size()) {
+      const std::size_t next = is_semicolon(tokens[k]) ? k + 1 : k;
+      if (next >= tokens.size() || row_length(tokens[next]) != columns) break;
+      rows.push_back(next);
+      k = next + 1;
+    }
+    if (rows.size() < 2) continue;
+    // Rows typed with commas join as JSON rows, rows typed with blanks as the forms' rows.
+    const bool commas = std::all_of(rows.begin(), rows.end(), [&](std::size_t r) {
+      return tokens[r].text.find(',') != std::string::npos;
+    });
+    std::string text = "[";
+    for (const std::size_t r : rows) {
+      if (text.size() > 1) text += commas ? ", " : "; ";
+      const std::string_view row = tokens[r].text;
+      text += commas ? row : row.substr(1, row.size() - 2);
+    }
+    text += ']';
+    const std::optional<JsonValue> matrix = parse_bracket_list(text);
+    if (!matrix || matrix->as_array().size() != rows.size()) {
+      i = k - 1;
+      continue;
+    }
+    if (!out) out.emplace();
+    std::vector<Token>& made = out->tokens;
+    made.insert(made.end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied),
+                tokens.begin() + static_cast<std::ptrdiff_t>(i));
+    Token group = tokens[i];
+    group.word = text;
+    group.text = std::move(text);
+    out->matrices.push_back(made.size());
+    made.push_back(std::move(group));
+    copied = k;
+    i = k - 1;
+  }
+  if (out) out->tokens.insert(out->tokens.end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied), tokens.end());
+  return out;
+}
+
 }  // namespace reader_detail
 
 bool reader_numbers_equal(double x, double y, double tolerance) {

@@ -183,16 +183,9 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
       out[k] = true;
       continue;
     }
-    // The unknowns of a system written out, indexed too ("x_1" of "2x_1 + x_2 = 3, ...") or
-    // written without a coefficient ("v" of "Find v, u if 2u = 10, 3u + v = 18"), wherever
-    // the question names them.
-    const auto indexed = [](std::string_view n) {  // a small letter and its index
-      const std::string_view index = n.substr(n[1] == '_' ? 2 : 1);
-      return n[0] >= 'a' && n[0] <= 'z' && !index.empty() &&
-             std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    const bool small_letter = s.size() == 1 && s[0] >= 'a' && s[0] <= 'z' && !given.contains(s);
-    if (small_letter || (s.size() > 1 && s.size() <= 4 && indexed(s))) {
+    // The unknowns of a system written out, whatever words stand around them ("Find x, z, y
+    // such that ...", "-3 a + b = 8"), indexed too ("x_1" of "2x_1 + x_2 = 3, ...").
+    if (s[0] >= 'a' && s[0] <= 'z' && is_unknown_name(s)) {
       if (!system) system = read_equation_system(t);
       if (*system && std::find((*system)->unknowns.begin(), (*system)->unknowns.end(), s) != (*system)->unknowns.end()) {
         out[k] = true;

@@ -757,7 +757,9 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> square_in_words(std::s
     for (Token& token : power_of(i + 1)) out.push_back(std::move(token));
     return std::pair{std::move(out), i + 2};
   }
-  if (a_matrix(i) && i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].word == "squared") return std::pair{power_of(i), i + 2};
+  // The shape, which looks the name's value up, is asked last: most tokens are no power.
+  if (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].word == "squared" && a_matrix(i))
+    return std::pair{power_of(i), i + 2};
   return std::nullopt;
 }
 
@@ -779,7 +781,7 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> far_apart_in_words(std
 // The inverse of a matrix applied to a vector ("A^{-1} b", "A^-1 b"), which is the solution
 // of A x = b: the words it reads as ("the solution of A x = b") and the token after it.
 std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::span<const Token> t, std::size_t i) {
-  if (!is_operand_token(t[i]) || shape_of(t, t[i]) != ListShape::kMatrix) return std::nullopt;
+  if (!is_operand_token(t[i])) return std::nullopt;
   std::size_t k = i + 1;
   if (k >= t.size() || t[k].text != "^") return std::nullopt;
   ++k;
@@ -795,7 +797,10 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::s
     if (k >= t.size() || (t[k].text != "}" && t[k].text != ")")) return std::nullopt;
     ++k;
   }
-  if (k >= t.size() || !is_operand_token(t[k]) || shape_of(t, t[k]) != ListShape::kVector) return std::nullopt;
+  // The shapes, which look the names' values up, are asked last: most operands are no inverse.
+  if (k >= t.size() || !is_operand_token(t[k]) || shape_of(t, t[i]) != ListShape::kMatrix ||
+      shape_of(t, t[k]) != ListShape::kVector)
+    return std::nullopt;
   std::vector<Token> out;
   append_words(out, "the solution of", t[i].spaced);
   out.push_back(t[i]);

@@ -216,10 +216,18 @@ const InputSpec* input_named_loosely(const Procedure& procedure, const Token& na
 
 void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatch>& written) {
   const std::span<const Token> tokens = s.tokens;
-  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    const auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true});
+  // A written system holds no naming: the last term of an equation with its right side
+  // ("... + 70 y = 5") gives that unknown no value of its own, nor does a name listed before
+  // the system its first term ("Solve for y, x: -4 x + 3y = 1; ...").
+  const auto in_system = [&](const Naming& n) {
+    const EquationSystem* system = s.equation_system();
+    return system != nullptr && n.last_token() >= system->first && n.first_token() <= system->last;
+  };
+  for (const Assignment& assignment : s.question.assignments()) {
+    const std::size_t i = assignment.at;
+    const Naming* const naming = &assignment.naming;
     // A value an ordered operand took, or a context value, is placed already or set aside.
-    if (!naming || s.used_tokens[naming->value]) continue;
+    if (s.used_tokens[naming->value] || in_system(*naming)) continue;
     // "at x = 0.5": the name after the word of a free number input is the variable the
     // point is written in, no value of its own; the number is that input's.
     if (tokens[naming->value].kind == TokenKind::Number && naming->name > 0)
@@ -231,8 +239,7 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
         continue;
       }
     // A value renamed by a naming that gives it its name ("for A = b") goes by that name.
-    const bool word = tokens[naming->value].kind == TokenKind::Word;
-    const std::size_t goes_by = word ? i : name_of_value(tokens, *naming);
+    const std::size_t goes_by = assignment.goes_by;
     const Token& name = tokens[goes_by];
     const InputSpec* input = input_named(s.procedure, name, written);
     if (input == nullptr) {

@@ -1,10 +1,14 @@
 // The facts of one question's tokens, each read the first time it is asked for.
 #include "question_facts.hpp"
 
+#include "formula_signs.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
+#include "operand_order.hpp"
+#include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/reading.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
 namespace {
@@ -18,8 +22,8 @@ const T& read_once(std::optional<T>& slot, Read read) {
 
 }  // namespace
 
-std::size_t QuestionFacts::past_naming_sentences() {
-  return read_once(past_naming_sentences_, [&] { return reader_detail::past_naming_sentences(tokens); });
+std::size_t QuestionFacts::past_stated_sentences() {
+  return read_once(past_stated_sentences_, [&] { return reader_detail::past_stated_sentences(tokens); });
 }
 
 std::pair<std::size_t, std::size_t> QuestionFacts::request_span() {
@@ -28,6 +32,18 @@ std::pair<std::size_t, std::size_t> QuestionFacts::request_span() {
 
 const std::vector<const Token*>& QuestionFacts::assigned_names() {
   return read_once(assigned_names_, [&] { return reader_detail::assigned_names(tokens); });
+}
+
+const std::vector<Assignment>& QuestionFacts::assignments() {
+  return read_once(assignments_, [&] {
+    std::vector<Assignment> found;
+    for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
+      if (auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true})) {
+        const bool word = tokens[naming->value].kind == TokenKind::Word;
+        found.push_back({i, *naming, word ? i : name_of_value(tokens, *naming)});
+      }
+    return found;
+  });
 }
 
 const std::vector<std::string>& QuestionFacts::never_given() {
@@ -82,6 +98,28 @@ const std::optional<EquationSystem>& QuestionFacts::equation_system() {
 
 const std::vector<PolynomialFormula>& QuestionFacts::polynomial_formulas() {
   return read_once(polynomial_formulas_, [&] { return find_polynomial_formulas(tokens); });
+}
+
+const WordSet& QuestionFacts::value_words() {
+  return read_once(value_words_, [&] {
+    WordSet names;
+    for (const Token* name : assigned_names()) names.insert(without_apostrophes(name->word));
+    for (const std::string& name : never_given()) names.insert(detail::lower_full(name));
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (refers_by_place(tokens, i)) names.insert(tokens[i].word);
+    for (std::size_t i = 1; i < tokens.size(); ++i)
+      if (ends_with_unknown(tokens, i)) names.insert(tokens[i - 1].word);
+    return names;
+  });
+}
+
+const std::vector<std::size_t>& QuestionFacts::operator_words() {
+  return read_once(operator_words_, [&] {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 1; i + 1 < tokens.size(); ++i)
+      if (tokens[i].kind == TokenKind::Word && !formula_operator(tokens[i]).empty()) found.push_back(i);
+    return found;
+  });
 }
 
 const std::vector<std::string>& QuestionFacts::question_pieces() {

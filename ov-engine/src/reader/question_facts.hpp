@@ -18,8 +18,18 @@
 #include "notation.hpp"
 #include "polynomial_formula.hpp"
 #include "ov/reader.hpp"
+#include "ov/reading.hpp"
 
 namespace ov::reader_detail {
+
+// A naming the procedure reader reads as an explicit assignment: the token it is read at,
+// the naming, and the name its value goes by, itself or one a renaming gives the value
+// ("for A = b", `name_of_value`), where the value is no word.
+struct Assignment {
+  std::size_t at = 0;
+  Naming naming;
+  std::size_t goes_by = 0;
+};
 
 class QuestionFacts {
  public:
@@ -34,9 +44,12 @@ class QuestionFacts {
 
   const std::span<const Token> tokens;
 
-  std::size_t past_naming_sentences();                      // past_naming_sentences
+  std::size_t past_stated_sentences();                      // past_stated_sentences
   std::pair<std::size_t, std::size_t> request_span();       // find_request_span
   const std::vector<const Token*>& assigned_names();        // assigned_names
+  // naming_at each token as the procedure reader reads an explicit assignment ("A = ...",
+  // "data: [1, 2]", "method = lu"), in their order.
+  const std::vector<Assignment>& assignments();
   const std::vector<std::string>& never_given();            // names_never_given, read with `context`
   const QuestionContext& context();                         // question_context
   bool asks_for_unknown();                                  // asks_for_unknown
@@ -50,14 +63,23 @@ class QuestionFacts {
   bool writes_notation();                                   // writes_notation
   const std::optional<EquationSystem>& equation_system();   // read_equation_system
   const std::vector<PolynomialFormula>& polynomial_formulas();  // find_polynomial_formulas
+  // The words that stand for the question's values, no word of a quantity it asks: the names
+  // it gives values, those it speaks of as values and never gives, a word that refers to a
+  // value by its place ("the latter", `refers_by_place`) and the side of an equation that
+  // writes its unknown ("Ax" of "Solve Ax = b", `ends_with_unknown`).
+  const WordSet& value_words();
+  // The tokens, between two others, of the words that write a formula's operator ("x" of "w
+  // x u", `formula_operator`), in their order.
+  const std::vector<std::size_t>& operator_words();
   const std::vector<std::string>& question_pieces();        // question_word_pieces
   // normalise_word of every piece of `question_pieces`.
   const std::unordered_set<std::string>& question_word_set();
 
  private:
-  std::optional<std::size_t> past_naming_sentences_;
+  std::optional<std::size_t> past_stated_sentences_;
   std::optional<std::pair<std::size_t, std::size_t>> request_span_;
   std::optional<std::vector<const Token*>> assigned_names_;
+  std::optional<std::vector<Assignment>> assignments_;
   std::optional<QuestionContext> context_;
   std::optional<bool> asks_for_unknown_;
   std::optional<std::vector<std::string>> target_phrase_;
@@ -70,6 +92,8 @@ class QuestionFacts {
   std::optional<bool> writes_notation_;
   std::optional<std::optional<EquationSystem>> equation_system_;
   std::optional<std::vector<PolynomialFormula>> polynomial_formulas_;
+  std::optional<WordSet> value_words_;
+  std::optional<std::vector<std::size_t>> operator_words_;
   std::optional<std::vector<std::string>> question_pieces_;
   std::optional<std::unordered_set<std::string>> question_word_set_;
 };

@@ -80,5 +80,15 @@ std::optional<JsonValue> parse_stated_list(std::string_view text);
 // engine's vector or matrix grammar with every empty place where it was typed ("1, , 3",
 // "[[1, , 0], [2, 3, 1]]"); nothing for a list without one.
 std::optional<InputValue> empty_place_input(const JsonValue& list);
+// The question with each run of rows in square brackets of one length, one after the
+// other (one a line, or as the Ask box joins such lines, a blank apart) or joined by ";",
+// made one matrix ("[1, 2, 3]" / "[4, 5, 6]" is "[[1, 2, 3], [4, 5, 6]]", "[1 2]" / "[3
+// 4]" is "[1 2; 3 4]"), and where each matrix so made stands; nothing where it writes no
+// such rows.
+struct RowsAsMatrices {
+  std::vector<Token> tokens;
+  std::vector<std::size_t> matrices;
+};
+std::optional<RowsAsMatrices> bracketed_rows_as_matrix(std::span<const Token> tokens);
 
 }  // namespace ov::reader_detail

@@ -236,7 +236,7 @@ bool gives_asked_result(ReadingState& s, const Procedure& p) {
 // or asks for the result itself ("to find ...").
 std::optional<std::size_t> purpose_at(QuestionFacts& question) {
   const std::span<const Token> tokens = question.tokens;
-  const std::size_t first = question.past_naming_sentences();
+  const std::size_t first = question.past_stated_sentences();
   if (first >= tokens.size() || tokens[first].word != "use") return std::nullopt;
   for (std::size_t i = first + 1; i + 1 < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || tokens[i].word != "to") continue;
@@ -322,7 +322,7 @@ bool names_solution(const AskedOutput& asked) { return asked.key_word == SOLVE_W
 // reading holds are asked. It asks for the main result, the unknown. A method the
 // question names ("by the Jacobi method") says which capability solves it, as ever.
 bool solves_named_equation(ReadingState& s, bool solution_asked) {
-  const std::size_t first = s.question.past_naming_sentences();
+  const std::size_t first = s.question.past_stated_sentences();
   if (first >= s.tokens.size() || (!solution_asked && s.tokens[first].word != "solve" && !s.question.asks_for_unknown()) ||
       !s.named_method().empty())
     return false;
@@ -426,18 +426,11 @@ void check_yes_or_no(ReadingState& s) {
             "', which this capability does not decide");
 }
 
-// Whether the reading of the capability named for the method the question names holds the
-// equations the question writes out ("Solve the equations 2x + y = 5, ... by the
-// Gauss-Seidel method"): the noun of those equations (`SOLVE_WORD.object`) names what the
-// method is applied to, no word the capability lacks.
-bool method_holds_written_equations(ReadingState& s) {
-  return s.equations_first && is_named_method_of(s.words(), s.named_method());
-}
 
 // Whether the reading solves the system of equations the question writes, as its request
 // asks ("Solve the equations x + y - z = -8, ..."): its main result is that solution.
 bool solves_written_system(ReadingState& s) {
-  const std::size_t request = s.question.past_naming_sentences();
+  const std::size_t request = s.question.past_stated_sentences();
   return s.equations_first && s.reading.target == s.procedure.primary && request < s.tokens.size() &&
          s.tokens[request].word == SOLVE_WORD.word && is_result_word_of(s.procedure, s.words(), SOLVE_WORD.word);
 }
@@ -479,11 +472,10 @@ bool method_says_only_how(ReadingState& s) {
 // 2. Abbreviations anywhere, and distinctive words, arithmetic words and operators of the
 // request sentence, that the capability does not mention, unless they name a method that
 // says only how its result is had ("via LU decomposition" for an exact determinant).
-void check_unmentioned_words(ReadingState& s) {
+void check_unmentioned_words(ReadingState& s, bool equations_held) {
   const auto entry = s.entry_position();
   if (!entry) return;
   const std::span<const CapabilityEntry> caps = s.index.capabilities;
-  const bool equations_held = method_holds_written_equations(s);
   auto mentions = [&](std::string_view w) {
     return capability_has_word(caps, *entry, w) || (equations_held && w == SOLVE_WORD.object);
   };
@@ -563,6 +555,26 @@ bool refuses_placed_values(ReadingState& s, const Procedure& twin) {
     if (theirs != nullptr && shape_refuses(twin, *theirs, it->second.as_json(), &s.words_of(twin))) return true;
   }
   return false;
+}
+
+// Whether the reading holds the equations the question writes out and their noun
+// (`SOLVE_WORD.object`) names what it holds, no word the capability lacks: a method it is
+// named for is applied to them ("Solve the equations 2x + y = 5, ... by the Gauss-Seidel
+// method"), or every look-alike whose name says "equations" refuses them by its declared
+// size ("Solve the system of equations" over four equations, which are no "Three linear
+// equations in three unknowns").
+bool holds_written_equations(ReadingState& s) {
+  if (!s.equations_first) return false;
+  if (is_named_method_of(s.words(), s.named_method())) return true;
+  const std::vector<Procedure>& all = s.model.procedures;
+  return std::none_of(s.look_alikes().begin(), s.look_alikes().end(), [&](const LookAlike& look_alike) {
+    const Procedure* twin = look_alike.place < all.size() && all[look_alike.place].key == look_alike.key
+                                ? &all[look_alike.place]
+                                : find_procedure(all, look_alike.key);
+    if (twin == nullptr) return false;
+    const std::vector<std::string>& name = s.words_of(*twin).name_words;
+    return std::find(name.begin(), name.end(), SOLVE_WORD.object) != name.end() && !refuses_placed_values(s, *twin);
+  });
 }
 
 // Whether the question says a word of the look-alike's name that is no word of this
@@ -746,25 +758,18 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
   if (asked.phrase.empty() && !s.target_written && !(s.question.asks_whether() && s.reading.names_target) &&
       !s.method_applied)
     s.doubt("the question does not say which quantity it asks for");
-  WordSet names(s.value_names.begin(), s.value_names.end());
-  for (const Token* name : s.question.assigned_names()) names.insert(without_apostrophes(name->word));
-  for (const std::string& name : s.question.never_given()) names.insert(detail::lower_full(name));
-  for (std::size_t i = 0; i < s.tokens.size(); ++i)
-    if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   // The side of an equation that writes its unknown against what multiplies it ("Ax" of
   // "Solve Ax = b", the x of "the system A x = b") is the equation's, no word of the asked
-  // quantity.
-  for (std::size_t i = 1; i < s.tokens.size(); ++i)
-    if (ends_with_unknown(s.tokens, i)) names.insert(s.tokens[i - 1].word);
+  // quantity; nor are the names of the values this reading placed.
+  WordSet names = s.question.value_words();
+  names.insert(s.value_names.begin(), s.value_names.end());
   // A word that writes an operator between two of the values or their names ("w x u") is
   // the formula's, no word of the asked quantity.
   const auto operand = [&](const Token& t) {
     return t.kind == TokenKind::Group || t.kind == TokenKind::Number || names.contains(without_apostrophes(t.word));
   };
-  for (std::size_t i = 1; i + 1 < s.tokens.size(); ++i)
-    if (s.tokens[i].kind == TokenKind::Word && !formula_operator(s.tokens[i]).empty() && operand(s.tokens[i - 1]) &&
-        operand(s.tokens[i + 1]))
-      names.insert(s.tokens[i].word);
+  for (const std::size_t i : s.question.operator_words())
+    if (operand(s.tokens[i - 1]) && operand(s.tokens[i + 1])) names.insert(s.tokens[i].word);
   std::erase_if(asked.phrase, [&](const std::string& w) { return names.contains(w); });
   std::erase_if(asked.qualifier, [&](const std::string& w) { return names.contains(w); });
   return asked;
@@ -817,7 +822,7 @@ void score_fit(ReadingState& s, const WordSet& asked_words) {
 // 6. Asked words this capability does not have: the topic's, the target's, its name's and
 // its keywords'.
 void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<const std::string> phrase,
-                       bool documented) {
+                       bool documented, bool equations_held) {
   // The letters before a formula ("Compute A^n") are the formula's, not asked words.
   if (s.target_written) return;
   // The topic's and the target's words (of its meaning, and its symbol whole and in "_"
@@ -826,7 +831,6 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
   const std::vector<std::string>& topic = words.topic_words;
   const OutputSpec* target = find_output(s.procedure, s.reading.target);
   const WordSet* target_words = target == nullptr ? nullptr : &result_words(words, s.procedure, *target).words;
-  const bool equations_held = method_holds_written_equations(s);
   auto is_capability_word = [&](const std::string& w) {
     return std::find(topic.begin(), topic.end(), w) != topic.end() ||
            (target_words != nullptr && target_words->contains(w)) || texts.name_or_keyword(w) ||
@@ -852,12 +856,13 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
 }
 
 // 7. Qualifier words that no result, input or name of the capability holds.
-void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const TargetPhrase& asked) {
+void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const TargetPhrase& asked, bool equations_held) {
   if (asked.qualifier.empty()) return;
   WordSet output_symbols;
   for (const ResultWords& out : s.words().outputs) output_symbols.insert(normalise_word(out.symbol_lower));
   auto is_result_word = [&](const std::string& w) {
-    return texts.name_or_keyword(w) || texts.meaning(w) || output_symbols.contains(w);
+    return texts.name_or_keyword(w) || texts.meaning(w) || output_symbols.contains(w) ||
+           (equations_held && w == SOLVE_WORD.object);
   };
   // The word before a closing "by" says how the thing is made ("the parallelogram formed
   // by", "the plane spanned by"), not which result is asked.
@@ -880,7 +885,8 @@ void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const Target
 void check_reading(ReadingState& s) {
   check_target(s);
   check_yes_or_no(s);
-  check_unmentioned_words(s);
+  const bool equations_held = holds_written_equations(s);
+  check_unmentioned_words(s, equations_held);
   check_twins(s);
   const TargetPhrase asked = read_asked_phrase(s);
   const WordSet asked_words = asked_word_set(asked);
@@ -888,8 +894,8 @@ void check_reading(ReadingState& s) {
   narrow_named_target(s, asked_words, documented);
   score_fit(s, asked_words);
   const CapabilityTexts texts(s);
-  check_asked_words(s, texts, asked.phrase, documented);
-  check_qualifier(s, texts, asked);
+  check_asked_words(s, texts, asked.phrase, documented, equations_held);
+  check_qualifier(s, texts, asked, equations_held);
 }
 
 }  // namespace ov::reader_detail

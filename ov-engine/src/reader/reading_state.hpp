@@ -245,8 +245,9 @@ std::optional<std::size_t> equation_with_unknown(std::span<const Token> tokens, 
 // ("Find x and y such that 2x + 3y = 12 and x - y = 1.").
 bool asks_for_unknown(std::span<const Token> tokens);
 // "Use M to V X." read as "V X by M.": the method a request uses, named by words, put
-// after what it does; nothing where the question opens no such request.
-std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> tokens);
+// after what it does ("Using M, V X", "By M, V X", "M: V X" alike); nothing where the
+// question opens no such request.
+std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> tokens, const ReaderIndex& index);
 // "Solve E." asked as "Find the solution of E.", where E is an equation whose side ends
 // with its unknown x; nothing for another question.
 std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens);

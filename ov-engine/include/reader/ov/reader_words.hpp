@@ -147,7 +147,7 @@ inline constexpr std::array<std::string_view, 4> METHOD_CONNECTIVES = {"by", "us
 inline constexpr std::array<std::string_view, 3> NOUNLESS_METHOD_CONNECTIVES = {"by", "using", "via"};
 // Words a request names a capability's main result by that the capability's own texts need
 // not use: the verb of the act that makes the result ("solve" for a solution, "invert" for
-// an inverse), another noun for it ("magnitude" for a norm) or the word a question asks its
+// an inverse, "fit" for a fitted line), another noun for it ("magnitude" for a norm) or the word a question asks its
 // size by ("How long is u?" asks for u's length, its norm), each with the word the
 // capability names that result by (its main output's symbol) and, for a verb, the object it
 // acts on, which a capability's name may say instead ("the Poisson equation", whose
@@ -157,7 +157,7 @@ struct ResultWord {
   std::string_view result;
   std::string_view object;  // empty when the result alone tells
 };
-inline constexpr std::array<ResultWord, 12> RESULT_WORDS = {{
+inline constexpr std::array<ResultWord, 13> RESULT_WORDS = {{
     {"solve", "solution", "equation"},
     {"add", "sum", ""},
     {"subtract", "difference", ""},
@@ -170,6 +170,7 @@ inline constexpr std::array<ResultWord, 12> RESULT_WORDS = {{
     {"magnitude", "norm", ""},
     {"long", "norm", ""},
     {"integrate", "integral", ""},
+    {"fit", "fit", "line"},
 }};
 // The verb that asks for an equation's solution, with that result.
 inline constexpr const ResultWord& SOLVE_WORD = RESULT_WORDS[0];
