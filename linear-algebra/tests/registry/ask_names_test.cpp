@@ -389,8 +389,8 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        nullptr, {}}, nullptr},
       {{"Find L and U of [[2, 1], [4, 5]].", "NEEDS_INPUT", "lu_decomposition", R"({"A":[[2,1],[4,5]]})", nullptr,
        {}}, nullptr},
-      {{"Fit y = mx + c to x = [1, 2, 3, 4] and y = [2, 4, 6, 8]", "NEEDS_INPUT", "least_squares_polynomial",
-       R"({"x":[1,2,3,4],"y":[2,4,6,8]})", nullptr, {}}, nullptr},
+      {{"Fit y = mx + c to x = [1, 2, 3, 4] and y = [2, 4, 6, 8]", "SOLVED", "least_squares_line",
+       R"({"x":[1,2,3,4],"y":[2,4,6,8]})", "slope", {2}}, nullptr},
       // A value the reader cannot read is blamed for its fault.
       {{"Let A = [[1, 2], [3, 4]. Find the determinant of A.", "NEEDS_INPUT", "determinant_2x2", "{}", nullptr, {}},
        "(the value of A, '[[1, 2], [3, 4]', is not closed by ']')"},

@@ -47,7 +47,8 @@ void expect_solved(const Solved& c) {
 // None of these is a documented question: the words of the request alone lead to the
 // capability, whose own texts say "inverse", "unit", "norm", "sum", "difference",
 // "coefficients" and "line" instead. The least-squares line through (0, 1), (1, 3), (2, 4),
-// (3, 8) has slope Sxy / Sxx = 11 / 5.
+// (3, 8) has slope Sxy / Sxx = 11 / 5, through (0, 1), (1, 3), (2, 4), (3, 4) slope 1; the
+// coefficients of the fitted polynomials solve their normal equations exactly.
 TEST(AskSolveRequests, AWordForTheResultReachesItsCapability) {
   const Solved cases[] = {
       {"Let A = [[2, 1], [1, 1]]. Invert A.", "matrix_inverse", {1, -1, -1, 2}},
@@ -59,6 +60,19 @@ TEST(AskSolveRequests, AWordForTheResultReachesItsCapability) {
       {"Normalise the vector (0, 3, 4).", "unit_vector", {0, 0.6, 0.8}},
       {"Please normalize the vector (0, 3, 4).", "unit_vector", {0, 0.6, 0.8}},
       {"Fit a least-squares line to the points (0, 1), (1, 3), (2, 4), (3, 8).", "least_squares_line", {2.2}},
+      // The best fit is the least-squares one; a fit names the line or the polynomial by its
+      // degree, its noun or its equation.
+      {"Find the line of best fit y = mx + b for the points (0, 1), (1, 3), (2, 4), (3, 4).", "least_squares_line",
+       {1}},
+      {"Find the best-fit line for the points (0, 1), (1, 3), (2, 4), (3, 8).", "least_squares_line", {2.2}},
+      {"Fit a polynomial of degree 2 to the points (0, 1), (1, 3), (2, 4), (3, 4).", "least_squares_polynomial",
+       {1, 2.5, -0.5}},
+      {"Fit a quadratic to the points (0, 1), (1, 0), (2, 3), (3, 11) by least squares.",
+       "least_squares_polynomial", {1.05, -3.45, 2.25}},
+      {"Fit a cubic to the points (0, 1), (1, 3), (2, 4), (3, 4), (4, 0).", "least_squares_polynomial",
+       {73.0 / 70, 41.0 / 28, 4.0 / 7, -0.25}},
+      {"Fit y = ax^2 + bx + c to x = [0, 1, 2, 3] and y = [1, 3, 4, 4]", "least_squares_polynomial",
+       {1, 2.5, -0.5}},
   };
   for (const Solved& c : cases) expect_solved(c);
 }

@@ -1122,6 +1122,12 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   // asked for, by how many solutions there are. A system a solver takes and refuses (a
   // singular one) keeps that refusal.
   if (!has_outcome(as_asked, "NEEDS_INPUT")) return rows_read;
+  // A fit of a curve named by its degree, or written as its equation, is that of the
+  // polynomial of its degree: solved, or refused with its values' own cause.
+  if (const auto fitted = reader_detail::polynomial_fitted(said)) {
+    JsonValue answer = answer_of(*fitted);
+    if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT")) return answer;
+  }
   if (const auto asked = reader_detail::solution_asked(said)) {
     JsonValue answer = answer_of(*asked);
     if (is_solved(answer)) return answer;

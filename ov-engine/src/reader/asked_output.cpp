@@ -7,6 +7,7 @@
 // both angle outputs): the primary answers it. Any other even tie names no output rather
 // than guessing.
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -809,6 +810,122 @@ std::optional<std::vector<Token>> curve_through_points(std::span<const Token> to
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the question asks for a fit: "fit" ("fits", "fitted", "fitting") or the least
+// squares ("least squares", "least-squares") or a regression.
+bool asks_for_fit(std::span<const Token> tokens) {
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const std::string& w = tokens[k].word;
+    if (tokens[k].kind != TokenKind::Word) continue;
+    if (normalise_word(w) == "fit" || w == "fitted" || w == "fitting" || w == "regression" ||
+        w.starts_with("least-square") || (w == "least" && k + 1 < tokens.size() && tokens[k + 1].word.starts_with("square")))
+      return true;
+  }
+  return false;
+}
+
+// The end of the equation of a fitted curve written with letters for its coefficients at
+// `k` ("y = mx + b", "y = a + bx", "y = ax^2 + bx + c"), with the degree of x in it: "y",
+// "=", then terms of short words (coefficients and x, written apart or together, "mx",
+// "a_1x") joined by signs, a number only as a power of x. Nothing where no x stands there.
+struct FittedEquation {
+  std::size_t end = 0;
+  std::size_t degree = 0;
+};
+std::optional<FittedEquation> fitted_equation_at(std::span<const Token> tokens, std::size_t k) {
+  constexpr std::size_t kLongestTerm = 4;
+  if (k + 2 >= tokens.size() || tokens[k].text != "y" || tokens[k + 1].text != "=") return std::nullopt;
+  FittedEquation equation{k + 2, 0};
+  std::size_t& j = equation.end;
+  for (; j < tokens.size(); ++j) {
+    const Token& t = tokens[j];
+    if (t.text == "+" || t.text == "-" || t.text == "*") continue;
+    if (t.kind != TokenKind::Word || detail::count_scalars(t.text) > kLongestTerm || !detail::is_ascii_letter(static_cast<unsigned char>(t.text[0])))
+      break;
+    if (!t.text.ends_with('x')) continue;
+    std::size_t power = 1;
+    if (j + 2 < tokens.size() && tokens[j + 1].text == "^" && tokens[j + 2].kind == TokenKind::Number &&
+        tokens[j + 2].value >= 1 && tokens[j + 2].value <= 8 && tokens[j + 2].value == static_cast<double>(static_cast<std::size_t>(tokens[j + 2].value))) {
+      power = static_cast<std::size_t>(tokens[j + 2].value);
+      j += 2;
+    }
+    equation.degree = std::max(equation.degree, power);
+  }
+  if (equation.degree == 0) return std::nullopt;
+  return equation;
+}
+
+constexpr std::array<std::string_view, 8> ORDINAL_WORDS = {"first", "second", "third", "fourth",
+                                                          "fifth", "sixth", "seventh", "eighth"};
+
+Token number_token_of(std::size_t n) {
+  const std::string text = std::to_string(n);
+  return Token{text, text, static_cast<double>(n), true, TokenKind::Number, false, {}};
+}
+
+// "polynomial of degree d".
+void append_polynomial_of_degree(std::vector<Token>& out, std::size_t degree) {
+  for (std::string_view word : {"polynomial", "of", "degree"}) out.push_back(word_token_of(word));
+  out.push_back(number_token_of(degree));
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> polynomial_fitted(std::span<const Token> tokens) {
+  if (!asks_for_fit(tokens)) return std::nullopt;
+  std::vector<Token> out;
+  bool said_otherwise = false;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    // The curve's own equation after its noun ("the line y = mx + b") says it again; as what
+    // is fitted ("Fit y = mx + c to ...") it is a line or a polynomial of its degree.
+    if (const std::optional<FittedEquation> equation = fitted_equation_at(tokens, k)) {
+      const bool after_noun =
+          k > 0 && tokens[k - 1].kind == TokenKind::Word &&
+          (tokens[k - 1].word == "line" || std::any_of(CURVE_NOUNS.begin(), CURVE_NOUNS.end(), [&](const CurveNoun& c) {
+             return c.noun == tokens[k - 1].word;
+           }));
+      const bool fitted = k > 0 && normalise_word(tokens[k - 1].word) == "fit";
+      if (after_noun || fitted) {
+        if (fitted) {
+          out.push_back(word_token_of("a"));
+          if (equation->degree == 1) out.push_back(word_token_of("line"));
+          else append_polynomial_of_degree(out, equation->degree);
+        }
+        said_otherwise = true;
+        k = equation->end - 1;
+        continue;
+      }
+    }
+    // A curve named by its degree ("a quadratic", "the second degree parabola", "a cubic
+    // polynomial") is the polynomial of that degree.
+    const auto noun = std::find_if(CURVE_NOUNS.begin(), CURVE_NOUNS.end(), [&](const CurveNoun& c) {
+      return c.degree != 0 && t.kind == TokenKind::Word && c.noun == t.word;
+    });
+    if (noun == CURVE_NOUNS.end()) {
+      out.push_back(t);
+      continue;
+    }
+    // The degree said again before the noun ("second degree", "2-degree") goes with it.
+    const auto ordinal = [](const Token& o) {
+      return o.kind == TokenKind::Number || (o.kind == TokenKind::Word && in_word_list(ORDINAL_WORDS, o.word));
+    };
+    if (!out.empty() && out.back().word == "degree") {
+      out.pop_back();
+      if (!out.empty() && ordinal(out.back())) out.pop_back();
+    } else if (!out.empty() && out.back().word.ends_with("-degree")) {
+      out.pop_back();
+    }
+    append_polynomial_of_degree(out, noun->degree);
+    out[out.size() - 4].spaced = t.spaced;
+    if (word_among(tokens, k + 1, {"polynomial", "function", "curve"})) ++k;
+    said_otherwise = true;
+  }
+  if (!said_otherwise) return std::nullopt;
+  return out;
+}
+
 std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
   const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
   if (!clause || clause->after_verb || clause->start == 0) return std::nullopt;
@@ -898,6 +1015,11 @@ bool is_result_word_of(const Procedure& procedure, const ProcedureWords& words, 
     const std::vector<std::string>& name = words.name_words;
     if (std::find(name.begin(), name.end(), entry->object) != name.end()) return true;
   }
+  // A capability named by the very word ("Least-squares polynomial fit") gives what it
+  // names.
+  if (const std::vector<std::string>& head = words.name_phrase.phrase;
+      !head.empty() && normalise_word(head.back()) == entry->word)
+    return true;
   for (std::size_t k = 0; k < procedure.outputs.size(); ++k)
     if (procedure.outputs[k].symbol == procedure.primary && symbol_part_is(words.outputs[k].symbol_lower, entry->result))
       return true;

@@ -112,15 +112,24 @@ bool names_own_method(ReadingState& s, const Procedure& p) {
                      [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); });
 }
 
-// Whether one of the capability's documented questions asks for the quantity in the very
-// words of the question, two words at least: "the vector product" is the cross product's,
-// "the scalar product" the dot product's, however their names call them.
-bool documents_asked_phrase(ReadingState& s, const Procedure& p) {
+// The documented question of the capability that asks for the quantity in the very words
+// of the question, two words at least: "the vector product" is the cross product's, "the
+// scalar product" the dot product's, however their names call them.
+const QuestionTemplate* documented_asking(ReadingState& s, const Procedure& p) {
   const std::vector<std::string>& asked = s.asked_phrase_words();
-  if (asked.size() < 2) return false;
+  if (asked.size() < 2) return nullptr;
   for (std::size_t k = 0; k < s.index.templates.size(); ++k)
-    if (s.index.templates[k].key == p.key && s.index.template_asked_words[k] == asked) return true;
-  return false;
+    if (s.index.templates[k].key == p.key && s.index.template_asked_words[k] == asked) return &s.index.templates[k];
+  return nullptr;
+}
+
+bool documents_asked_phrase(ReadingState& s, const Procedure& p) { return documented_asking(s, p) != nullptr; }
+
+// The output such a documented question asks for: its form's target, else the main result.
+std::optional<AskedOutput> documented_output(ReadingState& s) {
+  const QuestionTemplate* documented = documented_asking(s, s.procedure);
+  if (documented == nullptr) return std::nullopt;
+  return AskedOutput{documented->target.value_or(s.procedure.primary), false, s.asked_phrase_words().back(), true};
 }
 
 bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked);
@@ -361,6 +370,9 @@ void check_target(ReadingState& s) {
     solves = true;
     s.method_applied = true;
   }
+  // The quantity asked in the very words of one of its documented questions ("the least
+  // squares polynomial") is the one that question asks for.
+  if (!asked) asked = documented_output(s);
   if (!asked) {
     s.doubt("the question does not name a result this capability gives");
     return;
@@ -518,7 +530,9 @@ void check_unmentioned_words(ReadingState& s, bool equations_held) {
     for_each_piece(t.word, '-', [&](std::string_view piece) {
       if (found) return;
       std::string p = normalise_word(without_apostrophes(piece));
-      if (in_word_list(STOP_WORDS, p) || detail::count_scalars(p) < 2 || mentions(p) || says_how(p)) return;
+      // A noun that only introduces the values given ("the data x = ...", "the following set
+      // of vectors") says nothing of what is computed from them.
+      if (skipped_word(p) || detail::count_scalars(p) < 2 || mentions(p) || says_how(p)) return;
       auto weight = s.index.word_weights.find(p);
       if (abbreviation || in_word_list(ARITHMETIC_WORDS, p) ||
           (weight != s.index.word_weights.end() && weight->second >= s.distinctive_threshold))
@@ -771,7 +785,15 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
   for (const std::size_t i : s.question.operator_words())
     if (operand(s.tokens[i - 1]) && operand(s.tokens[i + 1])) names.insert(s.tokens[i].word);
   std::erase_if(asked.phrase, [&](const std::string& w) { return names.contains(w); });
-  std::erase_if(asked.qualifier, [&](const std::string& w) { return names.contains(w); });
+  // A word followed by a number this reading placed ("of degree 2") says which value that
+  // number is, not which quantity is asked.
+  const auto [request, request_end] = s.question.request_span();
+  WordSet said_of_values;
+  for (std::size_t i = request; i + 1 < request_end && i + 1 < s.tokens.size(); ++i)
+    if (s.tokens[i].kind == TokenKind::Word && s.tokens[i + 1].kind == TokenKind::Number && s.used_tokens[i + 1])
+      said_of_values.insert(s.tokens[i].word);
+  std::erase_if(asked.qualifier,
+                [&](const std::string& w) { return names.contains(w) || said_of_values.contains(w); });
   return asked;
 }
 
@@ -794,7 +816,7 @@ void narrow_named_target(ReadingState& s, const WordSet& asked_words, bool docum
 }
 
 // 5. The reading's own score, and an asked quantity that is one of the inputs.
-void score_fit(ReadingState& s, const WordSet& asked_words) {
+void score_fit(ReadingState& s, const WordSet& asked_words, bool documented) {
   if (!s.reading.target) return;
   const Procedure& p = s.procedure;
   const ProcedureWords& words = s.words();
@@ -810,8 +832,9 @@ void score_fit(ReadingState& s, const WordSet& asked_words) {
       if (is_result_word_of(p, words, r.word)) target_words.insert(std::string(r.word));
   const std::size_t shared = count_shared_words(asked_words, target_words);
   s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
-  // A result asked by its symbol is that result, whatever words describe it.
-  if (s.target_by_symbol) return;
+  // A result asked by its symbol, or in the words its documented questions ask it by, is
+  // that result, whatever words describe it.
+  if (s.target_by_symbol || documented) return;
   for (std::size_t k = 0; k < p.inputs.size(); ++k)
     if (count_shared_words(words.input_words[k], asked_words) > shared) {
       s.doubt("the asked quantity is the input " + p.inputs[k].symbol);
@@ -892,7 +915,7 @@ void check_reading(ReadingState& s) {
   const WordSet asked_words = asked_word_set(asked);
   const bool documented = documents_asked_phrase(s, s.procedure);
   narrow_named_target(s, asked_words, documented);
-  score_fit(s, asked_words);
+  score_fit(s, asked_words, documented);
   const CapabilityTexts texts(s);
   check_asked_words(s, texts, asked.phrase, documented, equations_held);
   check_qualifier(s, texts, asked, equations_held);

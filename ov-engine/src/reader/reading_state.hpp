@@ -147,7 +147,8 @@ std::vector<std::string> asked_phrase_words(std::span<const std::string> target_
 
 // The question with each word written in two pieces, apart or hyphenated, that a
 // capability's name writes as one word ("pseudo inverse", "pseudo-inverse", "eigen values")
-// read as that word, its text as typed; nothing where it writes none. Implemented in
+// read as that word, its text as typed, and a fit called the best ("best fit", "best-fit",
+// "fits best") read as the fit; nothing where it writes none. Implemented in
 // word_forms.cpp.
 std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderIndex& index,
                                                                    std::span<const Token> tokens);
@@ -262,6 +263,13 @@ std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tok
 // sentence, written (x, y) or named "P(x, y)", as many as the degree the noun says and one;
 // nothing for another question.
 std::optional<std::vector<Token>> curve_through_points(std::span<const Token> tokens);
+// "Fit a quadratic to the points ..." asked as "Fit a polynomial of degree 2 to the points
+// ...": in a question that asks for a fit (by "fit", "least squares" or "regression"), a
+// curve named by its degree (CURVE_NOUNS: "quadratic", "second degree parabola", "cubic
+// polynomial") is the polynomial of that degree, and the equation of the fitted curve
+// written with letters for its coefficients is said by its noun ("the line y = mx + b" as
+// "the line", "Fit y = mx + c to ..." as "Fit a line to ..."); nothing for another question.
+std::optional<std::vector<Token>> polynomial_fitted(std::span<const Token> tokens);
 // "Does A = [[...]] have an inverse? If so, find it." asked as "Find the inverse of A =
 // [[...]].": a question whether its subject has something ("Does X have N?"), followed by a
 // request for that very thing on the answer yes ("If so,", "If yes,", "If it does,"; "find

@@ -726,6 +726,7 @@ void place_free_numbers(ReadingState& s) {
     // "at") is that input's: the word names it as "at = 3" would.
     if (const InputSpec* in = input_spelled_before(s, p); in != nullptr && !n.percent && !n.unit) {
       s.place(in->symbol, number_value(s, n, *in));
+      s.used_tokens[p] = true;
       continue;
     }
     numbers.push_back(std::move(n));
@@ -767,7 +768,10 @@ void place_free_numbers(ReadingState& s) {
         break;
       }
   }
-  for (auto [r, c] : a.pairs) s.place(inputs[c]->symbol, number_value(s, numbers[r], *inputs[c]));
+  for (auto [r, c] : a.pairs) {
+    s.place(inputs[c]->symbol, number_value(s, numbers[r], *inputs[c]));
+    s.used_tokens[numbers[r].position] = true;
+  }
   place_numbers_named_otherwise(s, numbers, scores, a.unassigned_rows);
   s.reading.unplaced += a.unassigned_rows.size();
 }

@@ -2,8 +2,10 @@
 // endings, not a stemmer: "matrices" becomes "matrice" and does not meet "matrix".
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ov/ascii.hpp"
@@ -82,6 +84,23 @@ std::optional<std::string> adjective_of_name(const ReaderIndex& index, const Tok
   return adjective;
 }
 
+// The fit a question asks for where it calls it the best ("the line of best fit", "the
+// best-fit line", "the parabola that fits best"): the least-squares fit is the best one, so
+// "best" says nothing the fit does not, and read apart it is the word of another capability
+// ("Best rank-k approximation"). The fit's own word, with the number of tokens it takes.
+std::optional<std::pair<std::string, std::size_t>> fit_called_best(std::span<const Token> tokens, std::size_t i) {
+  const auto is_fit = [](std::string_view word) { return normalise_word(word) == "fit"; };
+  const auto next_word = [&](std::size_t k) {
+    return k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word && tokens[k + 1].spaced &&
+           !tokens[k + 1].opens_line;
+  };
+  const std::string& word = tokens[i].word;
+  if (word.starts_with("best-") && is_fit(std::string_view(word).substr(5))) return std::pair(word.substr(5), 1);
+  if (word == "best" && next_word(i) && is_fit(tokens[i + 1].word)) return std::pair(tokens[i + 1].word, 2);
+  if (is_fit(word) && next_word(i) && tokens[i + 1].word == "best") return std::pair(word, 2);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderIndex& index,
@@ -102,6 +121,11 @@ std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderI
       }
     }
     if (!word && t.kind == TokenKind::Word && i + 1 < tokens.size()) word = adjective_of_name(index, t, tokens[i + 1]);
+    if (!word && t.kind == TokenKind::Word)
+      if (auto fit = fit_called_best(tokens, i)) {
+        word = std::move(fit->first);
+        pieces = fit->second;
+      }
     if (!word) {
       if (out) out->push_back(t);
       continue;
