@@ -89,16 +89,24 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
         << cases[k].question;
 }
 
-// A question that asks for the unknowns of the system it writes, by their names, or for
-// where its lines meet, asks for its solution; none opens the form of a capability that
-// takes other values. 2x + 3y = 12, x - y = 1 at (3, 2); y = 2x + 1, y = -x + 4 meet at
-// (1, 3); x + y - z = 1, 2x - y + z = 5, x + 2y + 2z = 9 at (2, 5/4, 9/4).
+// A question that asks for the unknowns of the system it writes, by their names, for the
+// solution of that system, before it or after it, or for where its lines meet, asks for its
+// solution; none opens the form of a capability that takes other values. 2x + 3y = 12, x -
+// y = 1 at (3, 2); x + y = 3, x - y = 1 at (2, 1); y = 2x + 1, y = -x + 4 meet at (1, 3); x
+// + y - z = 1, 2x - y + z = 5, x + 2y + 2z = 9 at (2, 5/4, 9/4).
 TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
   const AskedForm cases[] = {
       {"Find x and y such that 2x + 3y = 12 and x - y = 1.", "SOLVED", "solve_linear_system",
        R"({"A": [[2, 3], [1, -1]], "b": [12, 1]})", "solution", {3, 2}},
       {"x + y - z = 1, 2x - y + z = 5, x + 2y + 2z = 9. Find x, y and z.", "SOLVED", "solve_linear_system",
        R"({"A": [[1, 1, -1], [2, -1, 1], [1, 2, 2]], "b": [1, 5, 9]})", "solution", {2, 1.25, 2.25}},
+      {"Find the solution of x + y = 3, x - y = 1.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [3, 1]})", "solution", {2, 1}},
+      {"x + y = 3, x - y = 1. Find the solution.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [3, 1]})", "solution", {2, 1}},
+      {"What is the solution of x + y - z = 1, 2x - y + z = 5, x + 2y + 2z = 9?", "SOLVED",
+       "solve_linear_system", R"({"A": [[1, 1, -1], [2, -1, 1], [1, 2, 2]], "b": [1, 5, 9]})", "solution",
+       {2, 1.25, 2.25}},
       {"Find the intersection of the lines y = 2x + 1 and y = -x + 4.", "SOLVED", "solve_linear_system",
        R"({"A": [[-2, 1], [1, 1]], "b": [1, 4]})", "solution", {1, 3}},
       {"Where do the lines 2x + y = 4 and x - y = -1 intersect?", "SOLVED", "solve_linear_system",
@@ -120,6 +128,8 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
       // A singular system in u and v is the solver's to refuse, not a Poisson grid's u.
       {"u - v = 3\n2u - 2v = 7\nSolve for u, v.", "INVALID_INPUT", "solve_linear_system",
        R"({"A": [[1, -1], [2, -2]], "b": [3, 7]})", nullptr, {}},
+      {"Find the solution of x + y = 3, x + y = 4.", "INVALID_INPUT", "solve_linear_system",
+       R"({"A": [[1, 1], [1, 1]], "b": [3, 4]})", nullptr, {}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
 }

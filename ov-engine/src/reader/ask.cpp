@@ -1132,6 +1132,12 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     JsonValue answer = answer_of(*asked);
     if (is_solved(answer)) return answer;
   }
+  // The solution asked of the system written is asked as "Solve" asks it: solved, or
+  // refused with the system's own cause (a singular one).
+  if (const auto asked = reader_detail::system_solution_asked(said)) {
+    JsonValue answer = answer_of(*asked);
+    if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT")) return answer;
+  }
   // Where lines meet is the solution of their equations.
   if (const auto solved = reader_detail::intersection_solved(said)) {
     JsonValue answer = answer_of(*solved);

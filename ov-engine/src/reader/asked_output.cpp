@@ -701,6 +701,39 @@ std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens) 
   return out;
 }
 
+std::optional<std::vector<Token>> system_solution_asked(std::span<const Token> tokens) {
+  const std::size_t request = past_stated_sentences(tokens);
+  if (request >= tokens.size() || !is_request_word(tokens[request])) return std::nullopt;
+  const std::optional<EquationSystem> system = read_equation_system(tokens);
+  if (!system || (system->first < request && system->last >= request)) return std::nullopt;
+  // The request's words up to the system it opens, or to its sentence's end where the system
+  // stands before it.
+  const bool system_after = system->first > request;
+  std::size_t end = request + 1;
+  if (system_after) end = system->first;
+  else
+    while (end < tokens.size() && !ends_sentence(tokens, end)) ++end;
+  bool solution = false;
+  for (std::size_t k = request + 1; k < end; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Punct && t.text == ":") continue;
+    if (t.kind != TokenKind::Word) return std::nullopt;
+    const std::string w = normalise_word(t.word);
+    if (w == SOLVE_WORD.result) solution = true;
+    else if (w != SOLVE_WORD.object && w != "system" && w != "linear" && !in_word_list(STOP_WORDS, w) &&
+             !in_word_list(LIST_NOUNS, w))
+      return std::nullopt;
+  }
+  if (!solution) return std::nullopt;
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(request));
+  out.push_back(word_token_of(SOLVE_WORD.word));
+  out.back().text = "Solve";
+  out.back().spaced = tokens[request].spaced;
+  out.back().opens_line = tokens[request].opens_line;
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(system_after ? system->first : end), tokens.end());
+  return out;
+}
+
 std::optional<std::string> count_of_numbers_asked(std::span<const Token> tokens) {
   const auto number_noun = [&](std::size_t k) {
     return k < tokens.size() && tokens[k].kind == TokenKind::Word && normalise_word(tokens[k].word) == "number";

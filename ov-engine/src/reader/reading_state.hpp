@@ -252,6 +252,12 @@ std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> to
 // "Solve E." asked as "Find the solution of E.", where E is an equation whose side ends
 // with its unknown x; nothing for another question.
 std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens);
+// "Find the solution of x + y = 3, x - y = 1." asked as "Solve x + y = 3, x - y = 1.", and
+// "x + y = 3, x - y = 1. Find the solution." as "x + y = 3, x - y = 1. Solve.": a request
+// for the solution of the system of linear equations written right after it or in the
+// sentences before it, its words no more than the solution and the system's own nouns
+// ("What is the solution of the linear system: ..."); nothing for another question.
+std::optional<std::vector<Token>> system_solution_asked(std::span<const Token> tokens);
 // "Find the intersection of the lines y = 2x + 1 and y = -x + 4." asked as "Solve y = 2x +
 // 1 and y = -x + 4.": where lines or planes meet solves their equations, written out in the
 // request after the word "intersection" ("intersect"); nothing for another question.
