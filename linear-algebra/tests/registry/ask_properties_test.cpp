@@ -162,10 +162,11 @@ TEST(ModelAsk, APropertyIsAnsweredOnlyByTheTestThatDecidesIt) {
   }
 }
 
-// A question whether a value has something, followed by a request for it on the answer yes,
-// asks that request: its result answers both, and the refusal to give one says why not. The
-// inverse of [[1, 2], [3, 4]] is [[-2, 1], [3/2, -1/2]]; [[1, 2], [2, 4]] is singular. A
-// request on another property's answer is no such question.
+// A question whether a value has something, or is what a result makes it ("invertible" by
+// its inverse), followed by a request for it on the answer yes, asks that request: its result
+// answers both, and the refusal to give one says why not. The inverse of [[1, 2], [3, 4]] is
+// [[-2, 1], [3/2, -1/2]]; [[1, 2], [2, 4]] is singular. A request on another property's
+// answer is no such question.
 TEST(ModelAsk, ARequestOnTheAnswerYesIsAnswered) {
   const ask_test::AskedForm cases[] = {
       {"Does A = [[1, 2], [3, 4]] have an inverse? If so, find it.", "SOLVED", "matrix_inverse",
@@ -174,8 +175,23 @@ TEST(ModelAsk, ARequestOnTheAnswerYesIsAnswered) {
        R"({"A":[[1,2],[3,4]]})", "inverse", {-2, 1, 1.5, -0.5}},
       {"Does A = [[1, 2], [2, 4]] have an inverse? If so, find it.", "INVALID_INPUT", "matrix_inverse",
        R"({"A":[[1,2],[2,4]]})", nullptr, {}},
+      {"Let A = [[1, 2], [3, 4]]. Is A invertible? If so, find its inverse.", "SOLVED", "matrix_inverse",
+       R"({"A":[[1,2],[3,4]]})", "inverse", {-2, 1, 1.5, -0.5}},
+      {"Is the matrix [[1, 2], [2, 4]] invertible? If it is, find its inverse.", "INVALID_INPUT", "matrix_inverse",
+       R"({"A":[[1,2],[2,4]]})", nullptr, {}},
+      // Without a value the request's form is asked back, naming what it lacks.
+      {"Is A invertible? If so, find its inverse.", "NEEDS_INPUT", "matrix_inverse", "{}", nullptr, {}},
+      // Without the request, the form of what it asks to have, its values in place: the
+      // inverse gives no yes or no, but settles it.
+      {"Does A = [[1, 2], [3, 4]] have an inverse?", "NEEDS_INPUT", "matrix_inverse", R"({"A":[[1,2],[3,4]]})",
+       nullptr, {}},
+      {"Does the matrix [[1, 2], [2, 4]] have an inverse?", "NEEDS_INPUT", "matrix_inverse",
+       R"({"A":[[1,2],[2,4]]})", nullptr, {}},
   };
   ask_test::expect_asked_forms(linear_algebra_model(), cases);
+  EXPECT_NE(text_of(ov::ask(linear_algebra_model(), "Does A = [[1, 2], [3, 4]] have an inverse?"), "message")
+                .find("the question asks for a yes or no, which this capability does not give"),
+            std::string::npos);
   // A request on the answer to another property answers no question whether: [[1, 2], [3,
   // 4]] is not symmetric, and its eigenvalues are no answer.
   EXPECT_NE(text_of(ov::ask(linear_algebra_model(), "Is the matrix [[1, 2], [3, 4]] symmetric? If so, find its "

@@ -1146,6 +1146,22 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   return said_first ? said_first : rows_read;
 }
 
+// A question whether its subject has what a capability computes ("Does A = [[1, 2], [3,
+// 4]] have an inverse?") that no reading answers: that capability's form, asked back with
+// the question's values in place, where the request for that thing is solved or refused
+// with the values' own cause. Its result settles the question, but gives no yes or no.
+std::optional<JsonValue> offer_form_of_thing_had(const Model& model, const ReaderIndex& index,
+                                                 std::span<const Token> tokens) {
+  const std::optional<std::vector<Token>> had = reader_detail::thing_had_asked(tokens);
+  if (!had) return std::nullopt;
+  const JsonValue answer = answer_as_said(model, index, *had, reader_detail::read_named_values(*had));
+  if (!is_solved(answer) && !has_outcome(answer, "INVALID_INPUT")) return std::nullopt;
+  std::optional<Reading> reading = reading_of_answer(answer);
+  if (!reading) return std::nullopt;
+  reading->doubts = {std::string(reader_detail::kNoYesOrNo)};
+  return answer_with_capability(model, *reading, "reader", {});
+}
+
 // The question without the start it gives an iteration on the system of equations it
 // writes out ("... starting from x = 0, y = 0"): its unknowns named so are no values of the
 // question. Nothing where it gives none.
@@ -1284,11 +1300,14 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // A question whether a value has something, followed by a request for it on the answer yes
   // ("Does A = ... have an inverse? If so, find it."), asks that request: its result, or the
   // engine's refusal to give one, answers both. Where that reading lacks a value, the
-  // question is read as asked.
+  // question is read as asked, and asked back with the request's form where that reads it
+  // no better.
+  std::optional<JsonValue> if_so_asked_back;
   if (const std::optional<std::vector<Token>> if_so = reader_detail::request_if_so(read)) {
     JsonValue answer = answer_as_said(model, *index, *if_so, reader_detail::read_named_values(*if_so));
     if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT"))
       return ask_back_order_not_written(model, read, std::move(answer));
+    if (has_outcome(answer, "NEEDS_INPUT")) if_so_asked_back = std::move(answer);
   }
   // A question that names its method before its purpose ("Use LU decomposition to solve
   // ...") reads, as asked, as the method's own capability with its request unread, and is
@@ -1317,6 +1336,10 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, *index, read, answer, std::move(purpose_first_answer));
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named, read);
+  if (!is_solved(answer) && !has_outcome(answer, "INVALID_INPUT")) {
+    if (if_so_asked_back) answer = std::move(*if_so_asked_back);
+    else if (auto offered = offer_form_of_thing_had(model, *index, read)) answer = std::move(*offered);
+  }
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
   answer = ask_back_unused_iteration_values(model, *index, read, std::move(answer));
   return ask_back_order_not_written(model, read, std::move(answer));

@@ -959,28 +959,95 @@ std::optional<std::vector<Token>> polynomial_fitted(std::span<const Token> token
   return out;
 }
 
-std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
+namespace {
+
+// A question whether its subject has something or is something: "Does X have N?" (`had`
+// the first word of N) or "Is X P?" (`had` the one word P), the sentence ending at
+// `asked_end`.
+struct HadClause {
+  std::size_t asking = 0;  // "Does", "Do", "Is", "Are"
+  std::size_t subject = 0;
+  std::size_t subject_end = 0;
+  std::size_t had = 0;
+  std::size_t asked_end = 0;
+  bool has = false;  // "Does X have N?"
+};
+
+std::size_t sentence_end_from(std::span<const Token> tokens, std::size_t k) {
+  while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
+  return k;
+}
+
+std::optional<HadClause> had_clause(std::span<const Token> tokens) {
   const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
   if (!clause || clause->after_verb || clause->start == 0) return std::nullopt;
-  const std::size_t asking = clause->start - 1;  // "Does", "Do"
-  if (!word_among(tokens, asking, {"does", "do"})) return std::nullopt;
-  const auto sentence_end = [&](std::size_t k) {
-    while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
-    return k;
+  HadClause c{clause->start - 1, clause->start, clause->start, 0, sentence_end_from(tokens, clause->start), false};
+  c.has = word_among(tokens, c.asking, {"does", "do"});
+  if (c.has) {
+    // The subject, and what the question asks it to have ("an inverse").
+    while (c.subject_end < c.asked_end && !word_among(tokens, c.subject_end, {"have", "has"})) ++c.subject_end;
+    c.had = c.subject_end + 1;
+    if (word_among(tokens, c.had, {"a", "an", "any"})) ++c.had;
+  } else {
+    // The property, one word that closes the sentence ("invertible").
+    if (!word_among(tokens, c.asking, {"is", "are"}) || c.asked_end == 0) return std::nullopt;
+    c.subject_end = c.had = c.asked_end - 1;
+    if (tokens[c.had].kind != TokenKind::Word) return std::nullopt;
+  }
+  if (c.subject_end == c.subject || c.had >= c.asked_end) return std::nullopt;
+  return c;
+}
+
+// Whether `adjective` is the word "-able" or "-ible" of the verb: "invertible" of "invert",
+// "solvable" of "solve".
+bool is_able_word_of(std::string_view adjective, std::string_view verb) {
+  for (std::string_view ending : {std::string_view("ible"), std::string_view("able")}) {
+    if (!adjective.ends_with(ending)) continue;
+    const std::string_view stem = adjective.substr(0, adjective.size() - ending.size());
+    if (stem == verb || (verb.ends_with('e') && stem == verb.substr(0, verb.size() - 1))) return true;
+  }
+  return false;
+}
+
+// Whether the result named `noun` is what makes a value `property`: the inverse of an
+// invertible matrix, the solution of a solvable system.
+bool result_makes(std::string_view noun, std::string_view property) {
+  const std::string result = normalise_word(noun);
+  return std::any_of(RESULT_WORDS.begin(), RESULT_WORDS.end(), [&](const ResultWord& r) {
+    return r.result == result && is_able_word_of(property, r.word);
+  });
+}
+
+// "V the N of X", the question before `asking` and after `rest` kept: N the tokens [from, to).
+std::vector<Token> request_of_subject(std::span<const Token> tokens, const HadClause& c, const Token& verb,
+                                      std::size_t from, std::size_t to, std::size_t rest) {
+  const auto copy = [&](std::vector<Token>& out, std::size_t a, std::size_t b) {
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(a), tokens.begin() + static_cast<std::ptrdiff_t>(b));
   };
-  const std::size_t asked_end = sentence_end(clause->start);
-  // The subject, and what the question asks it to have ("an inverse").
-  std::size_t subject_end = clause->start;
-  while (subject_end < asked_end && !word_among(tokens, subject_end, {"have", "has"})) ++subject_end;
-  std::size_t had = subject_end + 1;
-  if (word_among(tokens, had, {"a", "an", "any"})) ++had;
-  if (subject_end == clause->start || had >= asked_end) return std::nullopt;
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(c.asking));
+  out.push_back(verb);
+  out.back().spaced = tokens[c.asking].spaced;
+  out.back().opens_line = tokens[c.asking].opens_line;
+  out.push_back(word_token_of("the"));
+  copy(out, from, to);
+  out.push_back(word_token_of("of"));
+  copy(out, c.subject, c.subject_end);
+  copy(out, rest, tokens.size());
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
+  const std::optional<HadClause> c = had_clause(tokens);
+  if (!c) return std::nullopt;
   // The request on the answer "yes": "If so,", "If yes,", "If it does,", "If they do,".
-  std::size_t k = asked_end + 1;
+  std::size_t k = c->asked_end + 1;
   if (!word_among(tokens, k, {"if"})) return std::nullopt;
   if (word_among(tokens, k + 1, {"so", "yes"})) {
     k += 2;
-  } else if (word_among(tokens, k + 1, {"it", "they"}) && word_among(tokens, k + 2, {"does", "do", "has", "have"})) {
+  } else if (word_among(tokens, k + 1, {"it", "they"}) &&
+             word_among(tokens, k + 2, {"does", "do", "has", "have", "is", "are"})) {
     k += 3;
   } else {
     return std::nullopt;
@@ -988,30 +1055,27 @@ std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
   if (k < tokens.size() && tokens[k].text == ",") ++k;
   if (k >= tokens.size() || !is_request_word(tokens[k])) return std::nullopt;
   const std::size_t verb = k;
-  const std::size_t request_end = sentence_end(verb + 1);
+  const std::size_t request_end = sentence_end_from(tokens, verb + 1);
   // It asks for what the subject was asked to have, by a pronoun ("find it") or by its noun
-  // ("find its inverse", "find the inverse"): only then does the result, or the refusal to
-  // give one, answer whether the subject has it.
-  const bool pronoun = word_among(tokens, verb + 1, {"it", "them"}) && verb + 2 == request_end;
-  const bool noun = word_among(tokens, verb + 1, {"its", "their", "the"}) && verb + 2 < request_end &&
-                    normalise_word(tokens[request_end - 1].word) == normalise_word(tokens[asked_end - 1].word);
+  // ("find its inverse", "find the inverse"), or for the result that makes the subject what
+  // it was asked to be ("Is A invertible? If so, find its inverse."): only then does the
+  // result, or the refusal to give one, answer whether.
+  const bool pronoun = c->has && word_among(tokens, verb + 1, {"it", "them"}) && verb + 2 == request_end;
+  const bool noun =
+      word_among(tokens, verb + 1, {"its", "their", "the"}) && verb + 2 < request_end &&
+      (c->has ? normalise_word(tokens[request_end - 1].word) == normalise_word(tokens[c->asked_end - 1].word)
+              : verb + 3 == request_end && result_makes(tokens[verb + 2].word, tokens[c->had].word));
   if (!pronoun && !noun) return std::nullopt;
-  const auto copy = [&](std::vector<Token>& out, std::size_t from, std::size_t to) {
-    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from),
-               tokens.begin() + static_cast<std::ptrdiff_t>(to));
-  };
-  // What goes before the question and after the request stays; between them, "V the N of X".
-  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(asking));
-  out.push_back(tokens[verb]);
-  out.back().spaced = tokens[asking].spaced;
-  out.back().opens_line = tokens[asking].opens_line;
-  out.push_back(word_token_of("the"));
-  if (pronoun) copy(out, had, asked_end);
-  else copy(out, verb + 2, request_end);
-  out.push_back(word_token_of("of"));
-  copy(out, clause->start, subject_end);
-  copy(out, request_end, tokens.size());
-  return out;
+  if (pronoun) return request_of_subject(tokens, *c, tokens[verb], c->had, c->asked_end, request_end);
+  return request_of_subject(tokens, *c, tokens[verb], verb + 2, request_end, request_end);
+}
+
+std::optional<std::vector<Token>> thing_had_asked(std::span<const Token> tokens) {
+  const std::optional<HadClause> c = had_clause(tokens);
+  if (!c || !c->has || c->asked_end + 1 < tokens.size()) return std::nullopt;
+  Token find = word_token_of("find");
+  find.text = "Find";
+  return request_of_subject(tokens, *c, find, c->had, c->asked_end, c->asked_end);
 }
 
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens) {

@@ -280,10 +280,16 @@ std::optional<std::vector<Token>> polynomial_fitted(std::span<const Token> token
 // [[...]].": a question whether its subject has something ("Does X have N?"), followed by a
 // request for that very thing on the answer yes ("If so,", "If yes,", "If it does,"; "find
 // it", "find its N", "find the N"), asks that request of its subject, whose result, or the
-// refusal to give one, answers both; nothing for another question (a request on another
-// property's answer, "Is A symmetric? If so, find its eigenvalues", answers no question
-// whether).
+// refusal to give one, answers both. So does a question whether its subject is what a
+// result makes it, followed by a request for that result ("Is A invertible? If so, find its
+// inverse.": the inverse of RESULT_WORDS' "invert"). Nothing for another question (a
+// request on another property's answer, "Is A symmetric? If so, find its eigenvalues",
+// answers no question whether).
 std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens);
+// "Does A = [[...]] have an inverse?" asked as "Find the inverse of A = [[...]].": the
+// request for what a question whether its subject has something asks about, where that
+// question ends the question; nothing for another question.
+std::optional<std::vector<Token>> thing_had_asked(std::span<const Token> tokens);
 // How many numbers the request asks for that the question only counts ("Two numbers add up
 // to 25 and their difference is 7. Find them.", "Find three numbers whose ..."): "two" or
 // "three", the word that counts them; nothing where the question gives a list, or asks for
