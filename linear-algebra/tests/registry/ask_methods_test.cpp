@@ -153,6 +153,9 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
        R"({"coefficients":[1,0,-2],"a":1.0,"b":2.0})", "root", {std::sqrt(2.0)}},
       {"Use Newton's method on x^3 - x - 2 = 0 starting at x0 = 2.", "SOLVED", "newton_root",
        R"({"coefficients":[1,0,-1,-2],"x0":2.0})", "root", {cardano}},
+      // 10x + y + z = 12, 2x + 10y + z = 13, 2x + 2y + 10z = 14 at (1, 1, 1).
+      {"Employ the Gauss-Seidel method solve the system 10x+y+z=12, 2x+10y+z=13, 2x+2y+10z=14", "SOLVED",
+       "gauss_seidel", R"({"A":[[10,1,1],[2,10,1],[2,2,10]],"b":[12,13,14]})", "solution", {1, 1, 1}},
       // (2 + 3)/2 + (3 + 6)/2 + (6 + 11)/2.
       {"Use the trapezoidal rule on the data (0, 2), (1, 3), (2, 6), (3, 11).", "SOLVED", "trapezoid_rule",
        R"({"x":[0,1,2,3],"y":[2,3,6,11]})", "integral", {15.5}},

@@ -127,8 +127,9 @@ inline constexpr WordTable<10> TARGET_QUALIFIER_FILLER_WORDS{{
     "a", "an", "of", "the", "its", "for", "this", "each", "these", "their"}};
 
 // Words that open a request to apply a method ("Use bisection on ...", "Apply the midpoint
-// rule to ..."), which asks for the method's result.
-inline constexpr std::array<std::string_view, 2> METHOD_REQUEST_WORDS = {"use", "apply"};
+// rule to ...", "Employ the Gauss-Seidel method to solve ..."), which asks for the method's
+// result.
+inline constexpr std::array<std::string_view, 3> METHOD_REQUEST_WORDS = {"use", "apply", "employ"};
 // Words that ask for steps of a method counted out ("Do three iterations of the power
 // method ...", "Perform 8 iterations of ..."), which apply it as "use" does.
 inline constexpr std::array<std::string_view, 3> STEP_REQUEST_WORDS = {"do", "perform", "run"};
