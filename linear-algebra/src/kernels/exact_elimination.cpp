@@ -385,6 +385,30 @@ ov::ScriptResultOf<ScaledMatrix> invert_exact_matrix_scaled(const ScriptValue& A
   return inverse;
 }
 
+ov::ScriptResultOf<ScaledMatrix> solve_exact_scaled(const ScaledMatrix& M, const ScaledMatrix& B) {
+  const std::size_t n = M.rows, width = M.cols + B.cols;
+  // [M | B] row by row, held while the workspace reads it.
+  std::vector<Rational> entries(n * width);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < width; ++j) {
+      Rational& x = entries[i * width + j];
+      x = j < n ? Rational(M.at(i, j), M.den) : Rational(B.at(i, j - n), B.den);
+      x.canonicalize();
+    }
+  }
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  W.load_rationals(entries, n, width);
+  std::vector<std::size_t> pivots;
+  OV_TRY(rref_in_place(W, pivots));
+  if (!pivots_are_leading(pivots, n, true)) return ScriptError::value(std::string(kSingularMatrix));
+  ScaledMatrix X;
+  X.rows = n;
+  X.cols = B.cols;
+  W.scaled_rows(n, n, X.nums, X.den);
+  return X;
+}
+
 ScriptResult invert_exact_matrix(const ScriptValue& A) {
   const ValueVec* rows = sequence_items(A);
   if (!rows) return ScriptError::type("object is not iterable");
