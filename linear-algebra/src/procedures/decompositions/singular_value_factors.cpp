@@ -579,15 +579,15 @@ ScriptResult polar_answer(ScriptValue A) {
   const std::optional<NearestPolar>& nearest = settled.answer;
   const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
   // P's diagonal is positive: a 0 there is an entry below the double range rounded to
-  // its nearest double, which the answer shows, saying so.
+  // its nearest double, which the answer shows, saying so, and which leaves the doubles
+  // shown for P semidefinite at most.
   bool zero_on_diagonal = false;
   for (std::size_t i = 0; i < nearest->P.rows; ++i) zero_on_diagonal = zero_on_diagonal || nearest->P(i, i) == 0.0;
   const std::optional<std::string> below_range =
       below_range_line({{"entries of U", nearest->U.entries, nearest->U_rounded_to_zero},
                         {"entries of P", nearest->P.entries, zero_on_diagonal || nearest->P_rounded_to_zero}});
   const ScriptValue result = result_with_lines({{"U", U}, {"P", P}}, {below_range});
-  if (holds_non_finite_number(result) || zero_on_diagonal || OV_TRY(steps::shown_positive_definite(nearest->P)))
-    return result;
+  if (holds_non_finite_number(result) || OV_TRY(steps::shown_positive_definite(nearest->P))) return result;
   const bool too_small = OV_TRY(stretch_too_small(A, M, nearest->P));
   return result_with_lines({{"U", U}, {"P", P}},
                            {below_range, std::string(too_small ? kStretchTooFewDigits : kStretchNotDefinite)});
