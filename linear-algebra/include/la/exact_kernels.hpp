@@ -62,6 +62,8 @@ ov::ScriptResultOf<ScaledMatrix> invert_exact_matrix_scaled(const ScriptValue& A
 // integers over one positive denominator, nothing brought to lowest terms; the refusal
 // of a singular M as invert_exact_matrix's. The same elimination and charges.
 ov::ScriptResultOf<ScaledMatrix> solve_exact_scaled(const ScaledMatrix& M, const ScaledMatrix& B);
+// The rank of a matrix of integers over their denominator, by the same elimination.
+ov::ScriptResultOf<std::size_t> exact_rank_scaled(const ScaledMatrix& M);
 // The minor of entry (i, j), 0-based: the determinant of A without row i and column j,
 // as a Fraction. Callers pass 0 <= i, j < len(A).
 ScriptResult compute_exact_minor(const ScriptValue& A, std::int64_t i, std::int64_t j);

@@ -89,7 +89,7 @@ struct EigenvaluesApart {
 
 // The best rank-k approximation of the exact A (at least as many rows as columns),
 // A P with P the projector onto the eigenvalues of A^T A above c, where exactly k of them
-// lie above c and none at it, each entry the double nearest its exact value (past the
+// (`above`) lie above c and none at it, each entry the double nearest its exact value (past the
 // largest double, an infinity). Where the eigenvalues below c lie far enough below those
 // above it (`apart`, where known), from an exact rational approximation with a proved
 // bound; else, and to tell a 0 the approximation leaves untold, the precision starts at
@@ -97,7 +97,7 @@ struct EigenvaluesApart {
 // rises until every entry is settled; nothing where none that the tries reach settles
 // them.
 ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const ScaledMatrix& A, const ov::Rational& c,
-                                                                    double log2_condition,
+                                                                    std::size_t above, double log2_condition,
                                                                     const std::optional<EigenvaluesApart>& apart);
 
 }  // namespace la

@@ -916,14 +916,36 @@ ov::ScriptResultOf<std::optional<Filtered>> filtered_columns(const ScaledMatrix&
   }, StepCost::kLongByShort);
 }
 
+// Whether the filter comes before the tries: where its first order's bound settles every
+// entry but those within as little of a tie, or where the gap is wide and the tries
+// would start at kFilterPrecision bits or more, beyond which a try costs more than the
+// orders that settle the entries. Elsewhere the tries cost less, and the filter is left
+// for where they fail.
+constexpr mpfr_prec_t kFilterPrecision = 4096;
+bool across_gap_first(const EigenvaluesApart& apart, mpfr_prec_t tries_start) {
+  if (!apart.below) return true;
+  const long first = filter_exponents(*apart.below, apart.above, 1).bound;
+  const bool wide = first - filter_exponents(*apart.below, apart.above, 2).bound >= kFilterGain;
+  return first <= -kFilterFirstBound || (wide && tries_start >= kFilterPrecision);
+}
+
+// Whether M shows an entry below the double range that is not 0. A 0 of A_k is told from
+// the exact 0 only for the line on numbers below the range, which such an entry has
+// said already.
+bool shows_below_range(const DoubleMatrix& M) {
+  return std::any_of(M.entries.begin(), M.entries.end(), [](double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; });
+}
+
 // The same at rising orders until one settles every entry and tells its 0s (or proves one
-// nonzero), the last that settled them where none tells; a gap too narrow for the
+// nonzero, or shows an entry below the double range, or `told` says the other entries of
+// A_k show one), the last that settled them where none tells; a gap too narrow for the
 // orders to gain on each other takes the first alone. Nothing where the first order's
 // bound lies too high or no order settles. `zero_undecided` is left only where the gap
 // is narrow: across a wide one the orders told 0s as far as the tries would.
 template <class Decided>
 ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const ScaledMatrix& N, const ExactInt& D,
-                                                                    const EigenvaluesApart& apart, Decided decided) {
+                                                                    const EigenvaluesApart& apart, bool told,
+                                                                    Decided decided) {
   using Found = std::optional<Filtered>;
   if (!apart.below) {
     // The tail is 0: A_k is A.
@@ -937,11 +959,12 @@ ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const Scaled
     const FilterExponents f = filter_exponents(*apart.below, apart.above, m);
     if (m > 1 && f.bound < -kLowestFilterBound) break;
     const double left = answer_work_left();
-    const std::optional<Filtered> found = OV_TRY(filtered_columns(N, D, f, m, decided));
+    std::optional<Filtered> found = OV_TRY(filtered_columns(N, D, f, m, decided));
     const double spent = left - answer_work_left();
     if (found) {
-      settled = found;
-      if (!found->zero_undecided) break;
+      found->zero_undecided = found->zero_undecided && !told && !shows_below_range(found->part.Ak);
+      settled = std::move(found);
+      if (!settled->zero_undecided) break;
     }
     const double ratio = static_cast<double>(m + 1) / static_cast<double>(m);
     if (std::isfinite(left) && spent * std::pow(ratio, 2.5) > answer_work_left() / 4) break;
@@ -961,7 +984,7 @@ ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const Scaled
 // its fused sum, (q + 3) 2^(1-p) of the terms' magnitudes.
 
 ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const ScaledMatrix& A, const Rational& c,
-                                                                    double log2_condition,
+                                                                    std::size_t above, double log2_condition,
                                                                     const std::optional<EigenvaluesApart>& apart) {
   const std::size_t m = A.rows, q = A.cols;
   OV_TRY(charge_steps(2 * q * q * m));
@@ -1011,6 +1034,13 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
   const bool all_decided = std::none_of(side.begin(), side.end(), [](Side s) { return s == Side::kBoth; });
   SettledOrLast<NearestLeadingPart> outcome{NearestLeadingPart{std::move(fixed)}, 0};
   if (all_decided) return outcome;
+  // Where one block lies on both sides of c, it holds what the blocks above c leave of
+  // the eigenvalues above it.
+  std::size_t blocks_on_both_sides = 0, above_elsewhere = 0;
+  for (std::size_t j = 0; j < q; ++j) {
+    blocks_on_both_sides += j == blocks.block(j) && side[j] == Side::kBoth;
+    above_elsewhere += side[j] == Side::kAbove;
+  }
   // The projector of each block on both sides of c is the sign of that block of H alone,
   // whose condition is at most its own norm over c's distance from the nearest eigenvalue:
   // a small block beside a large one (1e307 beside 1e-301) asks the digits of its own
@@ -1036,20 +1066,40 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
           if (!decided(i, members[u])) outcome.answer->Ak(i, members[u]) = part.Ak(i, u);
       outcome.answer->rounded_to_zero = outcome.answer->rounded_to_zero || part.rounded_to_zero;
     };
-    // Across a wide gap the columns come from an exact approximation, without a try; where
-    // it leaves a 0 untold, the tries below may tell it, and it stands where they fail.
-    const std::optional<Filtered> across =
-        apart ? OV_TRY(leading_part_across_gap(NB, A.den, *apart, decided_in_block)) : std::nullopt;
-    if (across && !across->zero_undecided) {
-      take(across->part);
+    // Where the eigenvalues above c that the block holds are as many as its rank, those
+    // below c are all 0: A_k's columns of the block are A's own, exactly, 0s and all.
+    if (blocks_on_both_sides == 1 &&
+        OV_TRY(counted_stage([&] { return static_cast<double>(b) * longest_bits(NB.nums); },
+                             [&] { return exact_rank_scaled(NB); })) == above - above_elsewhere) {
+      NearestLeadingPart own{DoubleMatrix(m, b)};
+      for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t u = 0; u < b; ++u) own.Ak(i, u) = whole(i, members[u]);
+      take(own);
       continue;
+    }
+    const double block_condition = log2_condition - 2 * (whole_size - longest_bits(HB.nums));
+    const RootSeed seed{DoubleMatrix(), std::nullopt,
+                        precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
+    // Across a wide gap the columns come from an exact approximation, without a try: first
+    // where it settles them at its first order or the tries would start at many digits,
+    // else where they fail. Where it leaves a 0 untold, the tries may tell it, and it
+    // stands where they fail.
+    const bool told = shows_below_range(outcome.answer->Ak);
+    const auto across_gap = [&]() -> ov::ScriptResultOf<std::optional<Filtered>> {
+      if (!apart) return std::optional<Filtered>();
+      return leading_part_across_gap(NB, A.den, *apart, told, decided_in_block);
+    };
+    std::optional<Filtered> across;
+    if (apart && across_gap_first(*apart, seed.estimated)) {
+      across = OV_TRY(across_gap());
+      if (across && !across->zero_undecided) {
+        take(across->part);
+        continue;
+      }
     }
     OV_TRY(charge_steps(2 * b * b * b));
     if (answer_work_open()) charge_work(work_of_steps(2 * b * b * b, longest_bits(HB.nums)), 2 * b * b * b);
     const ScaledMatrix H2 = multiply_scaled(HB, HB);
-    const double block_condition = log2_condition - 2 * (whole_size - longest_bits(HB.nums));
-    const RootSeed seed{DoubleMatrix(), std::nullopt,
-                        precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
     const SettledOrLast<NearestLeadingPart> columns = OV_TRY(settle_at_rising_precisions<NearestLeadingPart>(
         seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestLeadingPart>> {
           Attempt<NearestLeadingPart> attempt;
@@ -1102,10 +1152,11 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
           attempt.short_by = s.short_by;
           if (s.settled) {
             attempt.answer = NearestLeadingPart{std::move(s.rounded), s.rounded_to_zero};
-            attempt.zero_undecided = s.zero_undecided && !s.rounded_to_zero;
+            attempt.zero_undecided = s.zero_undecided && !s.rounded_to_zero && !told && !shows_below_range(s.rounded);
           }
           return attempt;
         }));
+    if (!columns.answer && apart && !across_gap_first(*apart, seed.estimated)) across = OV_TRY(across_gap());
     if (!columns.answer && across) {
       take(across->part);
       continue;

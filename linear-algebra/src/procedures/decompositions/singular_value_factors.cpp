@@ -882,7 +882,7 @@ ov::ScriptResultOf<NearestLeadingPart> settled_approximation_of(const ScriptValu
   const ExactGram exact = OV_TRY(exact_gram(A));
   const bool tall = exact.N.cols <= exact.N.rows;
   SettledOrLast<NearestLeadingPart> Ak =
-      OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, log2_condition, apart));
+      OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, k, log2_condition, apart));
   if (!Ak.answer) return refuse(approximation_unsettled(Ak));
   if (!tall) Ak.answer->Ak = transpose(Ak.answer->Ak);
   return std::move(*Ak.answer);
