@@ -916,17 +916,12 @@ ov::ScriptResultOf<std::optional<Filtered>> filtered_columns(const ScaledMatrix&
   }, StepCost::kLongByShort);
 }
 
-// Whether the filter comes before the tries: where its first order's bound settles every
-// entry but those within as little of a tie, or where the gap is wide and the tries
-// would start at kFilterPrecision bits or more, beyond which a try costs more than the
-// orders that settle the entries. Elsewhere the tries cost less, and the filter is left
-// for where they fail.
-constexpr mpfr_prec_t kFilterPrecision = 4096;
-bool across_gap_first(const EigenvaluesApart& apart, mpfr_prec_t tries_start) {
-  if (!apart.below) return true;
-  const long first = filter_exponents(*apart.below, apart.above, 1).bound;
-  const bool wide = first - filter_exponents(*apart.below, apart.above, 2).bound >= kFilterGain;
-  return first <= -kFilterFirstBound || (wide && tries_start >= kFilterPrecision);
+// Whether the filter comes before the tries: where the tail is 0, or its first order's
+// bound settles every entry but those within as little of a tie. Elsewhere its orders'
+// integers, some thousands of bits long and growing through the elimination, mostly cost
+// more than the tries, and the filter is left for where they fail.
+bool across_gap_first(const EigenvaluesApart& apart) {
+  return !apart.below || filter_exponents(*apart.below, apart.above, 1).bound <= -kFilterFirstBound;
 }
 
 // Whether M shows an entry below the double range that is not 0. A 0 of A_k is told from
@@ -1081,16 +1076,15 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     const RootSeed seed{DoubleMatrix(), std::nullopt,
                         precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
     // Across a wide gap the columns come from an exact approximation, without a try: first
-    // where it settles them at its first order or the tries would start at many digits,
-    // else where they fail. Where it leaves a 0 untold, the tries may tell it, and it
-    // stands where they fail.
+    // where it settles them at its first order, else where the tries fail. Where it leaves
+    // a 0 untold, the tries may tell it, and it stands where they fail.
     const bool told = shows_below_range(outcome.answer->Ak);
     const auto across_gap = [&]() -> ov::ScriptResultOf<std::optional<Filtered>> {
       if (!apart) return std::optional<Filtered>();
       return leading_part_across_gap(NB, A.den, *apart, told, decided_in_block);
     };
     std::optional<Filtered> across;
-    if (apart && across_gap_first(*apart, seed.estimated)) {
+    if (apart && across_gap_first(*apart)) {
       across = OV_TRY(across_gap());
       if (across && !across->zero_undecided) {
         take(across->part);
@@ -1156,7 +1150,7 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
           }
           return attempt;
         }));
-    if (!columns.answer && apart && !across_gap_first(*apart, seed.estimated)) across = OV_TRY(across_gap());
+    if (!columns.answer && apart && !across_gap_first(*apart)) across = OV_TRY(across_gap());
     if (!columns.answer && across) {
       take(across->part);
       continue;

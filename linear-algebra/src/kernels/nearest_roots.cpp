@@ -638,7 +638,10 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
   };
   // The roots of f whose square roots round to 0 or past the largest double are counted,
   // not placed (no double's cell holds them), and the others placed from the seeds; each
-  // one's double, unless some are left unplaced.
+  // one's double, unless some are left unplaced. A square root past the largest double
+  // has a seed past 2^1023 (the seeds hold the largest values to nearly all their digits),
+  // and only then are they counted.
+  const bool near_the_top = std::any_of(starts.begin(), starts.end(), [](double s) { return !(s < 0x1p1023); });
   auto placed_or_counted = [&](const RationalPolynomial& f) -> ScriptResultOf<std::vector<double>> {
     const std::vector<ExactInt> integers = scale_to_integers(f).nums;
     std::size_t rounded_to_zero = 0, past_the_doubles = 0;
@@ -646,7 +649,7 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
       const auto tiny = OV_TRY(real_roots_between(integers, Rational(0), below_half_subnormal_squared()));
       rounded_to_zero = tiny ? *tiny : 0;
     }
-    if (const long above = largest_root_bound(integers); above > kOverflowSquaredExponent) {
+    if (const long above = largest_root_bound(integers); near_the_top && above > kOverflowSquaredExponent) {
       const auto huge = OV_TRY(real_roots_between(integers, overflow_squared(), times_power_of_two(Rational(1), above)));
       past_the_doubles = huge ? *huge : 0;
     }
