@@ -931,16 +931,15 @@ bool shows_below_range(const DoubleMatrix& M) {
   return std::any_of(M.entries.begin(), M.entries.end(), [](double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; });
 }
 
-// The same at rising orders until one settles every entry and tells its 0s (or proves one
-// nonzero, or shows an entry below the double range, or `told` says the other entries of
-// A_k show one), the last that settled them where none tells; a gap too narrow for the
-// orders to gain on each other takes the first alone. Nothing where the first order's
-// bound lies too high or no order settles. `zero_undecided` is left only where the gap
-// is narrow: across a wide one the orders told 0s as far as the tries would.
+// The same at rising orders, up to `orders`, until one settles every entry and tells its
+// 0s (or proves one nonzero, or shows an entry below the double range, or `told` says the
+// other entries of A_k show one), the last that settled them where none tells; a gap too
+// narrow for the orders to gain on each other takes the first alone. Nothing where the
+// first order's bound lies too high or no order settles.
 template <class Decided>
 ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const ScaledMatrix& N, const ExactInt& D,
                                                                     const EigenvaluesApart& apart, bool told,
-                                                                    Decided decided) {
+                                                                    long orders, Decided decided) {
   using Found = std::optional<Filtered>;
   if (!apart.below) {
     // The tail is 0: A_k is A.
@@ -950,7 +949,7 @@ ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const Scaled
   const bool wide = first.bound - filter_exponents(*apart.below, apart.above, 2).bound >= kFilterGain;
   if (!wide && first.bound > -kFilterFirstBound) return Found();
   Found settled;
-  for (long m = 1; m <= (wide ? kFilterOrders : 1); ++m) {
+  for (long m = 1; m <= (wide ? orders : 1); ++m) {
     const FilterExponents f = filter_exponents(*apart.below, apart.above, m);
     if (m > 1 && f.bound < -kLowestFilterBound) break;
     const double left = answer_work_left();
@@ -964,7 +963,6 @@ ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const Scaled
     const double ratio = static_cast<double>(m + 1) / static_cast<double>(m);
     if (std::isfinite(left) && spent * std::pow(ratio, 2.5) > answer_work_left() / 4) break;
   }
-  if (settled && wide) settled->zero_undecided = false;
   return settled;
 }
 
@@ -1076,16 +1074,13 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     const RootSeed seed{DoubleMatrix(), std::nullopt,
                         precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
     // Across a wide gap the columns come from an exact approximation, without a try: first
-    // where it settles them at its first order, else where the tries fail. Where it leaves
-    // a 0 untold, the tries may tell it, and it stands where they fail.
+    // at its first order where that settles them, else at rising orders where the tries
+    // fail. Where its first order leaves a 0 untold, the tries may tell it for less than
+    // its higher orders, and it stands where they fail.
     const bool told = shows_below_range(outcome.answer->Ak);
-    const auto across_gap = [&]() -> ov::ScriptResultOf<std::optional<Filtered>> {
-      if (!apart) return std::optional<Filtered>();
-      return leading_part_across_gap(NB, A.den, *apart, told, decided_in_block);
-    };
     std::optional<Filtered> across;
     if (apart && across_gap_first(*apart)) {
-      across = OV_TRY(across_gap());
+      across = OV_TRY(leading_part_across_gap(NB, A.den, *apart, told, 1, decided_in_block));
       if (across && !across->zero_undecided) {
         take(across->part);
         continue;
@@ -1150,7 +1145,8 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
           }
           return attempt;
         }));
-    if (!columns.answer && apart && !across_gap_first(*apart)) across = OV_TRY(across_gap());
+    if (!columns.answer && apart && !across)
+      across = OV_TRY(leading_part_across_gap(NB, A.den, *apart, told, kFilterOrders, decided_in_block));
     if (!columns.answer && across) {
       take(across->part);
       continue;
