@@ -916,12 +916,15 @@ ov::ScriptResultOf<std::optional<Filtered>> filtered_columns(const ScaledMatrix&
   }, StepCost::kLongByShort);
 }
 
-// Whether the filter comes before the tries: where the tail is 0, or its first order's
-// bound settles every entry but those within as little of a tie. Elsewhere its orders'
-// integers, some thousands of bits long and growing through the elimination, mostly cost
-// more than the tries, and the filter is left for where they fail.
-bool across_gap_first(const EigenvaluesApart& apart) {
-  return !apart.below || filter_exponents(*apart.below, apart.above, 1).bound <= -kFilterFirstBound;
+// Whether the filter comes before the tries: where the tail is 0, or where its first
+// order's bound settles every entry but those within as little of a tie and the tries
+// would start at kFilterPrecision bits or more. Elsewhere its orders' integers, some
+// thousands of bits long and growing through the elimination, mostly cost more than the
+// tries, and the filter is left for where they fail.
+constexpr mpfr_prec_t kFilterPrecision = 4096;
+bool across_gap_first(const EigenvaluesApart& apart, mpfr_prec_t tries_start) {
+  return !apart.below || (filter_exponents(*apart.below, apart.above, 1).bound <= -kFilterFirstBound &&
+                          tries_start >= kFilterPrecision);
 }
 
 // Whether M shows an entry below the double range that is not 0. A 0 of A_k is told from
@@ -1074,12 +1077,12 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     const RootSeed seed{DoubleMatrix(), std::nullopt,
                         precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
     // Across a wide gap the columns come from an exact approximation, without a try: first
-    // at its first order where that settles them, else at rising orders where the tries
-    // fail. Where its first order leaves a 0 untold, the tries may tell it for less than
+    // at its first order where that settles them and the tries would start high, else at
+    // rising orders where the tries fail. Where its first order leaves a 0 untold, the tries may tell it for less than
     // its higher orders, and it stands where they fail.
     const bool told = shows_below_range(outcome.answer->Ak);
     std::optional<Filtered> across;
-    if (apart && across_gap_first(*apart)) {
+    if (apart && across_gap_first(*apart, seed.estimated)) {
       across = OV_TRY(leading_part_across_gap(NB, A.den, *apart, told, 1, decided_in_block));
       if (across && !across->zero_undecided) {
         take(across->part);
