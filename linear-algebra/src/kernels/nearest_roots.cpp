@@ -314,6 +314,22 @@ ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<
 constexpr long kHalfSubnormalSquaredExponent = -2150;
 Rational below_half_subnormal_squared() { return times_power_of_two(Rational(1), kHalfSubnormalSquaredExponent); }
 
+// At and above the square of 2^1024 - 2^970, where rounding turns to overflow, a root's
+// square root rounds to an infinity; 2^2048 lies above it.
+constexpr long kOverflowSquaredExponent = 2048;
+Rational overflow_squared() {
+  const Rational top = times_power_of_two(Rational(1), 1024) - times_power_of_two(Rational(1), 970);
+  return top * top;
+}
+
+// An exponent e with every root of q of modulus below 2^e: by Cauchy's bound,
+// |x| < 1 + max |c_i / c_0| < 2^(widest - bits(c_0) + 2).
+long largest_root_bound(const std::vector<ExactInt>& q) {
+  long widest = 0;
+  for (const ExactInt& c : q) widest = std::max(widest, static_cast<long>(mpz_sizeinbase(c.get_mpz_t(), 2)));
+  return widest - static_cast<long>(mpz_sizeinbase(q.front().get_mpz_t(), 2)) + 2;
+}
+
 // An exponent e with every root of q (no root 0) of modulus above 2^e: by Cauchy's bound
 // on the reversed polynomial, |x| > |c_n| / (|c_n| + max |c_i|) > 2^(bits(c_n) - widest - 2).
 long smallest_root_bound(const std::vector<ExactInt>& q) {
@@ -620,18 +636,32 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
     OV_TRY(place_real_roots(integers, found, n, true, placed));
     return placed;
   };
-  {
-    // The roots whose square roots round to 0 are counted, not placed: no double's cell
-    // above 0 holds them.
-    const std::vector<ExactInt> integers = scale_to_integers(q).nums;
-    std::size_t rounded_to_zero = 0;
+  // The roots of f whose square roots round to 0 or past the largest double are counted,
+  // not placed (no double's cell holds them), and the others placed from the seeds; each
+  // one's double, unless some are left unplaced. A square root past the largest double
+  // has a seed past 2^1023 (the seeds hold the largest values to nearly all their digits),
+  // and only then are they counted.
+  const bool near_the_top = std::any_of(starts.begin(), starts.end(), [](double s) { return !(s < 0x1p1023); });
+  auto placed_or_counted = [&](const RationalPolynomial& f) -> ScriptResultOf<std::vector<double>> {
+    const std::vector<ExactInt> integers = scale_to_integers(f).nums;
+    std::size_t rounded_to_zero = 0, past_the_doubles = 0;
     if (smallest_root_bound(integers) <= kHalfSubnormalSquaredExponent) {
       const auto tiny = OV_TRY(real_roots_between(integers, Rational(0), below_half_subnormal_squared()));
       rounded_to_zero = tiny ? *tiny : 0;
     }
-    std::vector<double> found = OV_TRY(placed_from_seeds(q, q.size() - 1 - rounded_to_zero));
-    if (found.size() + rounded_to_zero == q.size() - 1) {
-      roots.insert(roots.end(), rounded_to_zero, 0.0);
+    if (const long above = largest_root_bound(integers); near_the_top && above > kOverflowSquaredExponent) {
+      const auto huge = OV_TRY(real_roots_between(integers, overflow_squared(), times_power_of_two(Rational(1), above)));
+      past_the_doubles = huge ? *huge : 0;
+    }
+    std::vector<double> found =
+        OV_TRY(placed_from_seeds(f, f.size() - 1 - std::min(f.size() - 1, rounded_to_zero + past_the_doubles)));
+    found.insert(found.begin(), rounded_to_zero, 0.0);
+    found.insert(found.end(), past_the_doubles, INFINITY);
+    return found;
+  };
+  {
+    const std::vector<double> found = OV_TRY(placed_or_counted(q));
+    if (found.size() == q.size() - 1) {
       roots.insert(roots.end(), found.begin(), found.end());
       std::sort(roots.begin(), roots.end());
       return Roots(std::move(roots));
@@ -650,7 +680,7 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
       if (sgn(root) < 0) return Roots();
       found.push_back(sqrt_of_rational(root));
     } else {
-      if (factors.size() > 1) found = OV_TRY(placed_from_seeds(f, f.size() - 1));
+      if (factors.size() > 1) found = OV_TRY(placed_or_counted(f));
       if (found.size() != f.size() - 1) {
         // The real roots of f(s^2) are the square roots of f's, each with its negative
         // (0 none of them): the upper half, ascending, those that round to 0 among them.
