@@ -213,6 +213,15 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
          {"at", "1e-100"}},
         "value=0.0"},
        "the interpolated value" + zero},
+      // Numbers formed in doubles are not said to be nearest doubles.
+      {{"matrix_exponential", {{"A", "[[2.2250738585072014e-308, -5e-324], [0, 5e-324]]"}},
+        "exponential=[[1.0,-5e-324],[0.0,1.0]]"},
+       "some entries of the exponential lie" + range + ", where a double keeps fewer of their digits"},
+      // The root's entry (1, 3) is not 0: about -1.1e-324 / 4.47e-162.
+      {{"matrix_square_root", {{"A", "[[2e-323, 0, -5e-324], [0, 12, 3], [-5e-324, 3, 12]]"}},
+        "sqrt=[[4.47213595499958e-162,0.0,0.0],[0.0,3.4364916731037085,0.43649167310370846],"
+        "[0.0,0.43649167310370846,3.4364916731037085]]"},
+       "some entries of the root lie" + range + each},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);
