@@ -222,6 +222,29 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
         "sqrt=[[4.47213595499958e-162,0.0,0.0],[0.0,3.4364916731037085,0.43649167310370846],"
         "[0.0,0.43649167310370846,3.4364916731037085]]"},
        "some entries of the root lie" + range + each},
+      // Eigenvalues are their exact values' nearest doubles: (1 -+ sqrt(1 + 4e-400)) / 2 is
+      // -1e-400 to first order, shown as 0; 0 of [[0, 0], [0, 1]] and the real part of
+      // +-1e-200 i are exact zeros.
+      {{"symmetric_eigenvalues", {{"A", "[[4e-320, 0], [0, 1]]"}}, "eigenvalues=[4e-320,1.0]"},
+       "some eigenvalues lie" + range + each},
+      {{"symmetric_eigenvalues", {{"A", "[[1, 1e-200, 0], [1e-200, 0, 0], [0, 0, 2]]"}}, "eigenvalues=[0.0,1.0,2.0]"},
+       "some eigenvalues lie" + range + each},
+      {{"symmetric_eigenvalues", {{"A", "[[0, 0], [0, 1]]"}}, "eigenvalues=[0.0,1.0]"}, ""},
+      {{"general_eigenvalues", {{"A", "[[0, 1e-200, 0], [-1e-200, 0, 0], [0, 0, 1]]"}},
+        "eigenvalues=[1.0,{\"re\":0.0,\"im\":1e-200},{\"re\":0.0,\"im\":-1e-200}]; spectral_radius=1.0"},
+       ""},
+      {{"general_eigenvalues", {{"A", "[[0, 1e-310], [-1e-310, 0]]"}},
+        "eigenvalues=[{\"re\":0.0,\"im\":1e-310},{\"re\":0.0,\"im\":-1e-310}]; spectral_radius=1e-310"},
+       "the spectral radius and some eigenvalues lie" + range + each},
+      {{"symmetric_eigenvectors", {{"A", "[[1e-300, 1e-300], [1e-300, 1.0000000000000002e-300]]"}},
+        "eigenvalues=[1e-316,2e-300]; eigenvectors=[[0.7071067811865476,-0.7071067811865475],"
+        "[0.7071067811865475,0.7071067811865476]]"},
+       "some eigenvalues lie" + range + each},
+      // det A = -1e-400: the smallest eigenvalue is not 0.
+      {{"inverse_iteration", {{"A", "[[1, 1e-200], [1e-200, 0]]"}}, "eigenvalue=0.0; eigenvector=[-1e-200,1.0]"},
+       "the eigenvalue" + zero},
+      {{"power_iteration", {{"A", "[[1e-320, 0], [0, 2e-320]]"}}, "eigenvalue=2e-320; eigenvector=[0.0,1.0]"},
+       "the eigenvalue lies" + range + ": it is shown as its nearest double"},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);
