@@ -245,6 +245,18 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
        "the eigenvalue" + zero},
       {{"power_iteration", {{"A", "[[1e-320, 0], [0, 2e-320]]"}}, "eigenvalue=2e-320; eigenvector=[0.0,1.0]"},
        "the eigenvalue lies" + range + ": it is shown as its nearest double"},
+      // An iteration shows the exact solution rounded once where its iterate holds a number
+      // below the normal range or a 0: x2 = (3 - 1e-620) / 3e-300 rounds to 1e300, which the
+      // iterate missed by a unit, and 1e-600 is no exact 0.
+      {{"gauss_seidel", {{"A", "[[1, 0], [1e-300, 3e-300]]"}, {"b", "1e-320, 3"}}, "solution=[1e-320,1e+300]"},
+       "some entries of the solution lie" + range + each},
+      {{"conjugate_gradient", {{"A", "[[1e300]]"}, {"b", "1e-300"}}, "solution=[0.0]"},
+       "some entries of the solution lie" + range + each},
+      {{"conjugate_gradient", {{"A", "[[2, 1], [1, 2]]"}, {"b", "2e-300, 1e-300"}}, "solution=[1e-300,0.0]"}, ""},
+      // u = 1e-400 / 2 at every point; the middle of [[1, 0, -1]] is an exact 0.
+      {{"poisson_2d", {{"f", "[[1, 1], [1, 1]]"}, {"h", "1e-200"}}, "u=[[0.0,0.0],[0.0,0.0]]"},
+       "some values of u lie" + range + each},
+      {{"poisson_2d", {{"f", "[[1, 0, -1]]"}, {"h", "1"}}, "u=[[0.25,0.0,-0.25]]"}, ""},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);
