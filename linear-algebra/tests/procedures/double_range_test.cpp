@@ -257,6 +257,9 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
       {{"poisson_2d", {{"f", "[[1, 1], [1, 1]]"}, {"h", "1e-200"}}, "u=[[0.0,0.0],[0.0,0.0]]"},
        "some values of u lie" + range + each},
       {{"poisson_2d", {{"f", "[[1, 0, -1]]"}, {"h", "1"}}, "u=[[0.25,0.0,-0.25]]"}, ""},
+      // e1 = (-1e-600, 1).
+      {{"gram_schmidt", {{"vectors", "[[-1e-300, 1e300]]"}}, "orthonormal=[[0.0,1.0]]"},
+       "some entries of the orthonormal vectors lie" + range + each},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);
