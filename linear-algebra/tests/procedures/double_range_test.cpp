@@ -260,6 +260,16 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
       // e1 = (-1e-600, 1).
       {{"gram_schmidt", {{"vectors", "[[-1e-300, 1e300]]"}}, "orthonormal=[[0.0,1.0]]"},
        "some entries of the orthonormal vectors lie" + range + each},
+      // The rule is exact up to degree 2n - 1: 2e-330 / 3; beyond it, its own estimate,
+      // here the one point's b (b / 2)^2 = 2^-1073 for b = 2^-357, not b^3 / 3.
+      {{"gauss_legendre_integral", {{"coefficients", "1, 0, 0"}, {"a", "-1e-110"}, {"b", "1e-110"}, {"n", "2"}},
+        "integral=0.0"},
+       "the integral" + zero},
+      {{"gauss_legendre_integral",
+        {{"coefficients", "1, 0, 0"}, {"a", "0"}, {"b", "3.4063678720065206e-108"}, {"n", "1"}},
+        "integral=1e-323"},
+       "the integral lies" + range + ", where a double keeps fewer of its digits"},
+      {{"gauss_legendre_integral", {{"coefficients", "1, 0"}, {"a", "-1"}, {"b", "1"}, {"n", "2"}}, "integral=0.0"}, ""},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);
