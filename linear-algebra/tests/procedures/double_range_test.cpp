@@ -270,6 +270,9 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
         "integral=1e-323"},
        "the integral lies" + range + ", where a double keeps fewer of its digits"},
       {{"gauss_legendre_integral", {{"coefficients", "1, 0"}, {"a", "-1"}, {"b", "1"}, {"n", "2"}}, "integral=0.0"}, ""},
+      // The root of -1e308 x - 1 is -1e-308.
+      {{"newton_root", {{"coefficients", "-1e308, -1"}, {"x0", "2.2250738585072014e-308"}}, "root=-1e-308"},
+       "the root lies" + range + ": it is shown as its nearest double"},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);
