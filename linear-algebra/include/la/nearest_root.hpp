@@ -52,8 +52,14 @@ struct SettledOrLast {
 };
 
 // The root of the exact symmetric positive definite A, each entry its nearest double
-// (exactly symmetric); nothing where no precision settles every entry.
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed);
+// (exactly symmetric); nothing where no precision settles every entry. `rounded_to_zero`
+// says that the root shows a nonzero entry as 0, its nearest double, where that is
+// proved: a 0 that the tries could not tell from the exact 0 is taken for it.
+struct NearestRoot {
+  DoubleMatrix S;
+  bool rounded_to_zero = false;
+};
+ov::ScriptResultOf<std::optional<NearestRoot>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed);
 
 // The polar factors A = U P of the exact nonsingular A: P = (A^T A)^(1/2) and U = A P^-1,
 // each entry its nearest double (P exactly symmetric), from the factors found in doubles

@@ -653,37 +653,46 @@ ov::ScriptResultOf<std::optional<MpReal>> orthogonal_error(const MpMatrix& Ap, c
 
 }  // namespace
 
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed) {
+ov::ScriptResultOf<std::optional<NearestRoot>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed) {
   const std::size_t n = A.rows;
   if (seed.S.rows == n && seed.S.cols == n) {
     const DoubleMatrix& S = seed.S;
     const std::optional<ScaledMatrix> X = candidate_of_doubles(
         S, true, [&](std::size_t i, std::size_t j) { return kSeedWindow * std::sqrt(S(i, i) * S(j, j)); });
-    if (X && OV_TRY(is_principal_root(*X, A))) return std::optional<DoubleMatrix>(rounded(*X));
+    if (X && OV_TRY(is_principal_root(*X, A))) {
+      NearestRoot root;
+      root.S = rounded(*X, &root.rounded_to_zero);
+      return std::optional<NearestRoot>(std::move(root));
+    }
   }
   const RootBlocks blocks(A);
   const auto zero = [&](std::size_t i, std::size_t j) { return blocks.apart(i, j); };
   const double bits = seed.S.rows == n ? bits_below(seed.S, smallest_diagonal(seed.S), zero) : 0;
-  const SettledOrLast<DoubleMatrix> root = OV_TRY(settle_at_rising_precisions<DoubleMatrix>(
-      first_precision(seed, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
-        Attempt<DoubleMatrix> attempt;
+  const SettledOrLast<NearestRoot> root = OV_TRY(settle_at_rising_precisions<NearestRoot>(
+      first_precision(seed, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestRoot>> {
+        Attempt<NearestRoot> attempt;
         const std::optional<PreciseRoot> root = OV_TRY(root_at(A, seed, p, attempt.short_by));
         if (!root) return attempt;
+        // The pairs cannot tell a 0 they show from the exact 0, which it is taken for.
         if (root->unit_pairs) {
           if (std::optional<DoubleMatrix> d = settle_pairs(*root->unit_pairs, root->unit_exponent, root->error, zero)) {
-            attempt.answer = std::move(d);
+            attempt.answer = NearestRoot{std::move(*d)};
             return attempt;
           }
         }
         Settled s = settle(root->Y, root->error, zero);
         if (s.settled) {
-          attempt.answer = std::move(s.rounded);
+          attempt.answer = NearestRoot{std::move(s.rounded), s.rounded_to_zero};
           return attempt;
         }
         // An entry that no precision settles alone (an exact 0 inside a block of A, or a
         // tie between two doubles) may belong to a rational root.
         const std::optional<ScaledMatrix> X = candidate_of_balls(root->Y, root->error, zero);
-        if (X && OV_TRY(is_principal_root(*X, A))) attempt.answer = rounded(*X);
+        if (X && OV_TRY(is_principal_root(*X, A))) {
+          NearestRoot rational;
+          rational.S = rounded(*X, &rational.rounded_to_zero);
+          attempt.answer = std::move(rational);
+        }
         attempt.short_by = s.short_by;
         return attempt;
       }));

@@ -120,8 +120,8 @@ bool apart(const Enclosed& a, const Enclosed& b) {
 }
 
 // The double nearest to the modulus of the root in the disc, where |centre| - radius and
-// |centre| + radius round to it; otherwise the modulus of the centre's doubles.
-double modulus_of(const Enclosed& e) {
+// |centre| + radius round to it; nothing otherwise.
+std::optional<double> nearest_modulus(const Enclosed& e) {
   const mpfr_prec_t bits = e.z.re.precision();
   MpReal low(bits), high(bits), radius(bits);
   mpfr_set_q(radius.get(), e.radius.get_mpq_t(), MPFR_RNDU);
@@ -131,23 +131,36 @@ double modulus_of(const Enclosed& e) {
   mpfr_add(high.get(), high.get(), radius.get(), MPFR_RNDU);
   const double a = mpfr_get_d(low.get(), MPFR_RNDN), b = mpfr_get_d(high.get(), MPFR_RNDN);
   if (a == b) return a;
-  return ov::complex_abs(mpfr_get_d(e.z.re.get(), MPFR_RNDN), mpfr_get_d(e.z.im.get(), MPFR_RNDN));
+  return std::nullopt;
+}
+
+// A nonzero real root shown as its nearest double d.
+RoundedRoot real_root(double d) { return {{d, 0.0}, true, std::fabs(d), true, d == 0.0}; }
+
+// The conjugate of a complex root as shown.
+RoundedRoot conjugate(RoundedRoot r) {
+  r.value.im = -r.value.im;
+  return r;
 }
 
 // The value shown for the root in the disc: each part's double, placed there where the
 // disc lies inside that double's cell. A disc that meets the imaginary axis holds a
 // root with a real part of exactly 0 where f has a root i y on the part of the axis
-// inside the disc (f's one root in the disc is then that one).
+// inside the disc (f's one root in the disc is then that one). The discs lie off the
+// real axis: an imaginary part shown as 0 is never the root's.
 ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
   RoundedRoot out{{mpfr_get_d(e.z.re.get(), MPFR_RNDN) + 0.0, mpfr_get_d(e.z.im.get(), MPFR_RNDN)}, false, 0.0};
-  out.modulus = modulus_of(e);
+  const std::optional<double> modulus = nearest_modulus(e);
+  out.modulus = modulus ? *modulus : ov::complex_abs(out.value.re, out.value.im);
+  out.modulus_nearest = modulus.has_value();
   // The centre itself is the root: each part rounded once is the nearest double.
   if (sgn(e.radius) == 0) {
     out.nearest = true;
+    out.rounded_to_zero = out.value.im == 0.0 || (out.value.re == 0.0 && sgn(e.re) != 0);
     return out;
   }
   Rational im_lo = e.im - e.radius, im_hi = e.im + e.radius;
-  bool re_placed = false;
+  bool re_placed = false, on_axis = false;
   if (abs(e.re) <= e.radius) {
     // Within sqrt(3)/2 of the radius from the axis, the axis from im - r/2 to im + r/2
     // lies inside the disc.
@@ -156,7 +169,7 @@ ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
       const std::vector<ExactInt>& axis = *OV_TRY(axis_polynomial(f));
       if (!axis.empty() && OV_TRY(changes_sign(axis, e.im - half, e.im + half))) {
         out.value.re = 0.0;
-        out.modulus = std::fabs(out.value.im);
+        on_axis = true;
         re_placed = true;
         im_lo = e.im - half;
         im_hi = e.im + half;
@@ -164,8 +177,15 @@ ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
     }
   } else {
     re_placed = inside_cell(e.re - e.radius, e.re + e.radius, out.value.re);
+    // The disc lies on one side of the imaginary axis.
+    out.rounded_to_zero = out.value.re == 0.0;
   }
   out.nearest = re_placed && inside_cell(im_lo, im_hi, out.value.im);
+  out.rounded_to_zero = out.rounded_to_zero || out.value.im == 0.0;
+  if (on_axis) {
+    out.modulus = std::fabs(out.value.im);
+    out.modulus_nearest = out.nearest;
+  }
   return out;
 }
 
@@ -398,7 +418,7 @@ ScriptResultOf<FoundRoots> from_seeds(Polynomial& f, std::span<const double> rea
   std::vector<double> placed;
   OV_TRY(place_real_roots(f.integers, reals, n, false, placed));
   std::vector<RoundedRoot> roots;
-  for (double d : placed) roots.push_back({{d, 0.0}, true, std::fabs(d)});
+  for (double d : placed) roots.push_back(real_root(d));
   if (roots.size() + 2 * uppers.size() < n) return FoundRoots();
   std::vector<Enclosed> discs;
   for (const Complex& s : uppers) {
@@ -412,7 +432,7 @@ ScriptResultOf<FoundRoots> from_seeds(Polynomial& f, std::span<const double> rea
     const RoundedRoot root = OV_TRY(placed_root(f, *e));
     if (!root.nearest) continue;
     roots.push_back(root);
-    roots.push_back({{root.value.re, -root.value.im}, true, root.modulus});
+    roots.push_back(conjugate(root));
     discs.push_back(std::move(*e));
   }
   if (roots.size() != n) return FoundRoots();
@@ -476,7 +496,7 @@ ScriptResultOf<FoundRoots> complex_roots(Polynomial& f, std::size_t c) {
   std::vector<RoundedRoot> roots;
   for (const RoundedRoot& r : shown) {
     roots.push_back(r);
-    roots.push_back({{r.value.re, -r.value.im}, r.nearest, r.modulus});
+    roots.push_back(conjugate(r));
   }
   return FoundRoots(std::move(roots));
 }
@@ -485,11 +505,10 @@ ScriptResultOf<FoundRoots> complex_roots(Polynomial& f, std::size_t c) {
 // exactly and the complex ones as complex_roots finds them.
 ScriptResultOf<FoundRoots> simple_roots(Polynomial& f) {
   if (f.degree() == 1) {
-    const double root = ov::rational_to_float(-f.rational[1] / f.rational[0]) + 0.0;
-    return FoundRoots(std::vector<RoundedRoot>{{{root, 0.0}, true, std::fabs(root)}});
+    return FoundRoots(std::vector<RoundedRoot>{real_root(ov::rational_to_float(-f.rational[1] / f.rational[0]) + 0.0)});
   }
   std::vector<RoundedRoot> roots;
-  for (double r : OV_TRY(rounded_real_roots(f.rational))) roots.push_back({{r, 0.0}, true, std::fabs(r)});
+  for (double r : OV_TRY(rounded_real_roots(f.rational))) roots.push_back(real_root(r));
   if (roots.size() == f.degree()) return FoundRoots(std::move(roots));
   const auto complex = OV_TRY(complex_roots(f, (f.degree() - roots.size()) / 2));
   if (!complex) return FoundRoots();
@@ -558,12 +577,14 @@ ScriptResultOf<FoundRoots> nearest_double_roots(std::span<const Rational> p, std
   if (q.size() == 3) {
     if (const auto found = closed_form_quadratic_roots(q[0], q[1], q[2])) {
       if (found->complex) {
-        const double modulus = sqrt_of_rational(q[2] / q[0]);
-        roots.push_back({{found->first, found->second}, true, modulus});
-        roots.push_back({{found->first, -found->second}, true, modulus});
+        // The real part -q1 / 2 q0 is 0 only where q1 is.
+        const RoundedRoot root{{found->first, found->second}, true, sqrt_of_rational(q[2] / q[0]), true,
+                               found->second == 0.0 || (found->first == 0.0 && sgn(q[1]) != 0)};
+        roots.push_back(root);
+        roots.push_back(conjugate(root));
       } else {
-        roots.push_back({{found->first, 0.0}, true, std::fabs(found->first)});
-        roots.push_back({{found->second, 0.0}, true, std::fabs(found->second)});
+        roots.push_back(real_root(found->first));
+        roots.push_back(real_root(found->second));
       }
       return FoundRoots(std::move(roots));
     }

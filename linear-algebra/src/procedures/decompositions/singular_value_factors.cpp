@@ -292,10 +292,9 @@ ScriptResult singular_values_body(ScriptValue A) {
   const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(sigma)));
   const ScriptValue values = ov::value_new_float_list(shown.values);
   // Only values that are their exact ones' nearest doubles are said to be.
-  if (!shown.nearest) return result_dict({{"singular_values", values}});
-  const bool rounded = OV_TRY(rounded_to_zero(A, shown.values)) > 0;
+  const bool rounded = shown.nearest && OV_TRY(rounded_to_zero(A, shown.values)) > 0;
   return result_with_lines({{"singular_values", values}},
-                           {below_range_line({{"singular values", shown.values, rounded}})});
+                           {below_range_line({{"singular values", shown.values, rounded, false, shown.nearest}})});
 }
 
 // The p-th power sums of the squared values against the exact traces of the powers of
@@ -731,17 +730,22 @@ struct LowRankErrors {
 };
 // A_k (`nearest`: each entry its exact value's nearest double, a nonzero one shown as 0
 // where Ak says so) and its two errors; the line on numbers below the double range says so
-// of those shown as their nearest doubles.
+// of those shown as their nearest doubles, and of the others only that a subnormal among
+// them keeps fewer digits.
 ScriptValue low_rank_dict(const NearestLeadingPart& Ak, bool nearest, LowRankErrors e) {
   std::vector<double> errors;
   if (e.two_nearest) errors.push_back(e.two);
   if (e.frobenius_nearest) errors.push_back(e.frobenius);
-  const std::span<const double> entries = nearest ? std::span<const double>(Ak.Ak.entries) : std::span<const double>();
-  return result_with_lines({{"approximation", double_matrix_value(Ak.Ak)},
-                            {"error2", ScriptValue::from_float(e.two)},
-                            {"errorF", ScriptValue::from_float(e.frobenius)}},
-                           {below_range_line({{"entries of the approximation", entries, nearest && Ak.rounded_to_zero},
-                                              {"errors", errors, e.two_nearest && e.rounded_to_zero}})});
+  const std::span<const double> two_formed(&e.two, e.two_nearest ? 0 : 1);
+  const std::span<const double> frobenius_formed(&e.frobenius, e.frobenius_nearest ? 0 : 1);
+  return result_with_lines(
+      {{"approximation", double_matrix_value(Ak.Ak)},
+       {"error2", ScriptValue::from_float(e.two)},
+       {"errorF", ScriptValue::from_float(e.frobenius)}},
+      {below_range_line({{"entries of the approximation", Ak.Ak.entries, nearest && Ak.rounded_to_zero, false, nearest},
+                         {"errors", errors, e.two_nearest && e.rounded_to_zero},
+                         {"the 2-norm error", two_formed, false, true, false},
+                         {"the Frobenius-norm error", frobenius_formed, false, true, false}})});
 }
 
 // The errors from the rotations' values, each rounded once.
