@@ -1,12 +1,15 @@
 // The decomposition capabilities through the engine's solve, checks included: each
 // worked example (target: well under 0.5 ms) and a 10 x 10 input of two-decimal
-// entries (target: under 10 ms).
+// entries (target: under 10 ms); and sets of Kahan-type 10 x 10 best low-rank
+// approximations at both ends of the range (target: no slower than the release before
+// their settling from exact approximations, each request under a second).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "la/registration.hpp"
@@ -142,6 +145,100 @@ void BM_LowRankTextbookSet(benchmark::State& s) {
   }
 }
 
+// A 10 x 10 matrix of zeros but for the entries (row, column, text) given.
+struct Entry {
+  int row, col;
+  const char* text;
+};
+std::string sparse_text(const std::vector<Entry>& entries) {
+  std::vector<std::vector<std::string>> rows(10, std::vector<std::string>(10, "0"));
+  for (const Entry& e : entries) rows[e.row][e.col] = e.text;
+  std::string text = "[";
+  for (int i = 0; i < 10; ++i) {
+    text += i ? ", [" : "[";
+    for (int j = 0; j < 10; ++j) text += (j ? ", " : "") + rows[i][j];
+    text += "]";
+  }
+  return text + "]";
+}
+
+// Kahan-type 10 x 10 matrices at both ends of the range, seeded: +-1e308 along the
+// superdiagonal (a few moved or doubled), 1e-200 on the diagonal here and there, a few
+// entries 1, k from 7 to 9; each request whatever its outcome, every matrix another, so
+// that nothing kept on the thread serves the next.
+void BM_LowRankKahanType(benchmark::State& s) {
+  std::mt19937 rng(11);
+  auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+  auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const ov::Model& model = la::linear_algebra_model();
+  std::vector<std::vector<ov::NamedInput>> requests;
+  for (int t = 0; t < 16; ++t) {
+    std::vector<Entry> entries;
+    std::vector<std::vector<bool>> taken(10, std::vector<bool>(10, false));
+    auto put = [&](int i, int j, const char* text) {
+      if (taken[i][j]) return;
+      taken[i][j] = true;
+      entries.push_back({i, j, text});
+    };
+    for (int i = 0; i < 10; ++i) {
+      if (chance(0.85)) put(i, i + 1 < 10 && chance(0.8) ? i + 1 : below(10), chance(0.25) ? "-1e308" : "1e308");
+      if (chance(0.15)) put(i, i + below(10 - i), "1e308");
+    }
+    for (int i = 0; i < 10; ++i)
+      if (chance(0.4)) put(i, i, "1e-200");
+    for (int r = below(3); r > 0; --r) put(below(10), below(10), "1e-200");
+    for (int r = 1 + below(3); r > 0; --r) put(below(10), below(10), chance(0.3) ? "-1" : "1");
+    requests.push_back({{"A", ov::InputValue::text(sparse_text(entries))},
+                        {"k", ov::InputValue::text(std::to_string(7 + below(3)))}});
+  }
+  for (auto _ : s) {
+    for (const auto& named : requests) {
+      ov::Answer a = ov::solve(model, "low_rank_approximation", named, std::nullopt);
+      if (a.outcome == "INTERNAL_ERROR") {
+        s.SkipWithError(("low_rank_approximation: " + a.message).c_str());
+        return;
+      }
+      benchmark::DoNotOptimize(a);
+    }
+  }
+}
+
+// Kahan-type matrices whose sigma_k and sigma_(k+1) are one value (1e308): the refusal
+// as not unique.
+void BM_LowRankKahanTypeNotUnique(benchmark::State& s) {
+  const std::pair<std::vector<Entry>, const char*> kSet[] = {
+      {{{0, 9, "-1"}, {1, 1, "1e-200"}, {1, 2, "1e308"}, {2, 2, "1e-200"}, {2, 3, "1e308"}, {3, 4, "1e308"},
+        {4, 4, "1e-200"}, {4, 5, "-1e308"}, {5, 4, "1e-200"}, {5, 6, "1e308"}, {5, 8, "1e308"}, {6, 9, "1e308"},
+        {8, 9, "-1e308"}, {9, 4, "1e308"}},
+       "7"},
+      {{{0, 1, "1e308"}, {1, 2, "1e308"}, {2, 1, "-1e308"}, {2, 2, "1e-200"}, {2, 8, "-1"}, {3, 4, "-1e308"},
+        {4, 4, "1e-200"}, {4, 8, "1e308"}, {5, 5, "-1e308"}, {6, 6, "1e308"}, {7, 1, "1e308"}, {8, 7, "1"},
+        {8, 8, "1e-200"}, {8, 9, "1e308"}, {9, 7, "1e308"}, {9, 9, "1e-200"}},
+       "9"},
+      {{{0, 0, "1e-200"}, {0, 1, "1e308"}, {1, 5, "1e308"}, {3, 3, "1e-200"}, {3, 4, "1e308"}, {4, 3, "1e308"},
+        {4, 8, "1"}, {5, 5, "1e-200"}, {5, 9, "1e308"}, {6, 7, "-1e308"}, {7, 7, "1e-200"}, {7, 8, "1e308"},
+        {8, 8, "-1e308"}, {9, 0, "1e-200"}, {9, 1, "-1e308"}, {9, 4, "1"}},
+       "9"},
+      {{{0, 0, "1e308"}, {1, 2, "1e308"}, {2, 3, "1e308"}, {3, 3, "1e-200"}, {4, 3, "-1"}, {4, 7, "-1e308"},
+        {5, 6, "1e308"}, {6, 7, "1e308"}, {7, 8, "1e308"}, {8, 5, "1e308"}, {9, 2, "-1e308"}},
+       "9"},
+  };
+  const ov::Model& model = la::linear_algebra_model();
+  std::vector<std::vector<ov::NamedInput>> requests;
+  for (const auto& [entries, k] : kSet)
+    requests.push_back({{"A", ov::InputValue::text(sparse_text(entries))}, {"k", ov::InputValue::text(k)}});
+  for (auto _ : s) {
+    for (const auto& named : requests) {
+      ov::Answer a = ov::solve(model, "low_rank_approximation", named, std::nullopt);
+      if (a.message.find("not unique") == std::string::npos) {
+        s.SkipWithError(("low_rank_approximation: " + a.outcome + " " + a.message).c_str());
+        return;
+      }
+      benchmark::DoNotOptimize(a);
+    }
+  }
+}
+
 BENCHMARK(BM_LuTextbook3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuTridiagonal5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QrTall3x2)->Unit(benchmark::kMicrosecond);
@@ -150,6 +247,8 @@ BENCHMARK(BM_LowRankDiagonal3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankSingular2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankBordered3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankTextbookSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LowRankKahanType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LowRankKahanTypeNotUnique)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingularValuesExample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QrExample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PolarExample)->Unit(benchmark::kMicrosecond);

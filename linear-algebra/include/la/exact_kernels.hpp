@@ -54,6 +54,12 @@ ScriptResult invert_exact_matrix(const ScriptValue& A);
 // The same inverse as integers over one positive denominator, nothing brought to lowest
 // terms, for a caller that goes on in integers; the same charges and refusal.
 ov::ScriptResultOf<ScaledMatrix> invert_exact_matrix_scaled(const ScriptValue& A);
+// X with M X = B for a square M, both matrices of integers over their denominators, as
+// integers over one positive denominator, nothing brought to lowest terms; the refusal
+// of a singular M as invert_exact_matrix's. The same elimination and charges.
+ov::ScriptResultOf<ScaledMatrix> solve_exact_scaled(const ScaledMatrix& M, const ScaledMatrix& B);
+// The rank of a matrix of integers over their denominator, by the same elimination.
+ov::ScriptResultOf<std::size_t> exact_rank_scaled(const ScaledMatrix& M);
 // The minor of entry (i, j), 0-based: the determinant of A without row i and column j,
 // as a Fraction. Callers pass 0 <= i, j < len(A).
 ScriptResult compute_exact_minor(const ScriptValue& A, std::int64_t i, std::int64_t j);

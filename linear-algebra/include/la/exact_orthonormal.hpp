@@ -17,9 +17,13 @@
 namespace la {
 
 // The orthonormal vectors e_j of the exact process on the given vectors (each of n
-// rationals), row j of the result, each entry correctly rounded. Nothing where the
-// vectors are dependent.
-std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& vectors, std::size_t n);
+// rationals), row j of `vectors`, each entry correctly rounded, and whether some 0 among
+// them is a nonzero exact entry rounded. Nothing where the vectors are dependent.
+struct NearestBasis {
+  DoubleMatrix vectors;
+  bool rounded_to_zero = false;
+};
+std::optional<NearestBasis> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& vectors, std::size_t n);
 
 // Q and R of the reduced QR decomposition, R with a positive diagonal, each entry
 // correctly rounded, and whether some 0 in Q or in R is a nonzero exact entry rounded.

@@ -37,6 +37,11 @@ struct MultiplicityFactor {
 // p on this thread.
 ov::ScriptResultOf<std::vector<MultiplicityFactor>> multiplicity_factors(std::span<const ov::Rational> p);
 
+// The exponent e of the binade (2^(e-1), 2^e] that holds the k-th largest root of p,
+// counted with multiplicity (k >= 1), where that root is positive; nothing otherwise.
+// Bisected over the exponents, each step a count at a power of two.
+ov::ScriptResultOf<std::optional<long>> root_binade(std::span<const ov::Rational> p, std::size_t k);
+
 // A rational c with exactly `above` roots of p greater than it, counted with multiplicity,
 // and none at c: a point that parts the above-th largest root from the next, searched
 // for from (lo, hi] (ends that do not hold both are widened). Nothing where those two

@@ -52,8 +52,14 @@ struct SettledOrLast {
 };
 
 // The root of the exact symmetric positive definite A, each entry its nearest double
-// (exactly symmetric); nothing where no precision settles every entry.
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed);
+// (exactly symmetric); nothing where no precision settles every entry. `rounded_to_zero`
+// says that the root shows a nonzero entry as 0, its nearest double, where that is
+// proved: a 0 that the tries could not tell from the exact 0 is taken for it.
+struct NearestRoot {
+  DoubleMatrix S;
+  bool rounded_to_zero = false;
+};
+ov::ScriptResultOf<std::optional<NearestRoot>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed);
 
 // The polar factors A = U P of the exact nonsingular A: P = (A^T A)^(1/2) and U = A P^-1,
 // each entry its nearest double (P exactly symmetric), from the factors found in doubles
@@ -79,13 +85,25 @@ struct NearestLeadingPart {
   bool rounded_to_zero = false;
 };
 
+// What is known of the eigenvalues of A^T A on either side of a point c that parts them:
+// those below c are at most 2^below (all of them 0 where `below` is empty), those above
+// it more than 2^above.
+struct EigenvaluesApart {
+  std::optional<long> below;
+  long above = 0;
+};
+
 // The best rank-k approximation of the exact A (at least as many rows as columns),
 // A P with P the projector onto the eigenvalues of A^T A above c, where exactly k of them
-// lie above c and none at it, each entry the double nearest its exact value (past the
-// largest double, an infinity). The precision starts at what a condition number of
-// 2^log2_condition asks of the root of (A^T A - c I)^2 and rises until every entry is
-// settled; nothing where none that the tries reach settles them.
+// (`above`) lie above c and none at it, each entry the double nearest its exact value (past the
+// largest double, an infinity). Where the eigenvalues below c lie far enough below those
+// above it (`apart`, where known), from an exact rational approximation with a proved
+// bound; else, and to tell a 0 the approximation leaves untold, the precision starts at
+// what a condition number of 2^log2_condition asks of the root of (A^T A - c I)^2 and
+// rises until every entry is settled; nothing where none that the tries reach settles
+// them.
 ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const ScaledMatrix& A, const ov::Rational& c,
-                                                                    double log2_condition);
+                                                                    std::size_t above, double log2_condition,
+                                                                    const std::optional<EigenvaluesApart>& apart);
 
 }  // namespace la

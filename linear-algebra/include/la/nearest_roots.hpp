@@ -29,12 +29,17 @@ namespace la {
 // part that is exactly 0 as +0.0, an infinity past the double range) where `nearest`;
 // otherwise, where no precision up to the last (2048 bits) places it in a cell, the
 // parts of an approximation proved within 2^-kNearestFallbackBits of the root's modulus.
-// `modulus` is the double nearest to the root's modulus where a proof places it, and
-// otherwise the modulus of `value`.
+// `modulus` is the double nearest to the root's modulus where a proof places it
+// (`modulus_nearest`), and otherwise the modulus of `value`. `rounded_to_zero` says that
+// a part shown as 0 is a nonzero part of the root: a root, a real part off the imaginary
+// axis or an imaginary part, of magnitude at most half the least subnormal, which the
+// doubles alone cannot tell from an exact 0.
 struct RoundedRoot {
   ov::Complex value;
   bool nearest = true;
   double modulus = 0.0;
+  bool modulus_nearest = true;
+  bool rounded_to_zero = false;
 };
 inline constexpr int kNearestFallbackBits = 40;
 

@@ -334,6 +334,50 @@ ov::ScriptResultOf<ScaledMatrix> invert_exact_matrix_scaled(const ScriptValue& A
   return inverse;
 }
 
+namespace {
+// The entries of M, and of B beside it where given, row by row as rationals.
+std::vector<Rational> rationals_beside(const ScaledMatrix& M, const ScaledMatrix* B) {
+  const std::size_t width = M.cols + (B ? B->cols : 0);
+  std::vector<Rational> entries(M.rows * width);
+  for (std::size_t i = 0; i < M.rows; ++i) {
+    for (std::size_t j = 0; j < width; ++j) {
+      Rational& x = entries[i * width + j];
+      x = j < M.cols ? Rational(M.at(i, j), M.den) : Rational(B->at(i, j - M.cols), B->den);
+      x.canonicalize();
+    }
+  }
+  return entries;
+}
+}  // namespace
+
+ov::ScriptResultOf<std::size_t> exact_rank_scaled(const ScaledMatrix& M) {
+  // Held while the workspace reads them.
+  const std::vector<Rational> entries = rationals_beside(M, nullptr);
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  W.load_rationals(entries, M.rows, M.cols);
+  std::vector<std::size_t> pivots;
+  OV_TRY(rref_in_place(W, pivots));
+  return pivots.size();
+}
+
+ov::ScriptResultOf<ScaledMatrix> solve_exact_scaled(const ScaledMatrix& M, const ScaledMatrix& B) {
+  const std::size_t n = M.rows, width = M.cols + B.cols;
+  // [M | B], held while the workspace reads it.
+  const std::vector<Rational> entries = rationals_beside(M, &B);
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  W.load_rationals(entries, n, width);
+  std::vector<std::size_t> pivots;
+  OV_TRY(rref_in_place(W, pivots));
+  if (!pivots_are_leading(pivots, n, true)) return ScriptError::value(std::string(kSingularMatrix));
+  ScaledMatrix X;
+  X.rows = n;
+  X.cols = B.cols;
+  W.scaled_rows(n, n, X.nums, X.den);
+  return X;
+}
+
 ScriptResult invert_exact_matrix(const ScriptValue& A) {
   const ValueVec* rows = sequence_items(A);
   if (!rows) return ScriptError::type("object is not iterable");

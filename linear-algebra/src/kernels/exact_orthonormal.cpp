@@ -289,16 +289,16 @@ std::optional<NearestQr> nearest_qr_by_elimination(std::span<const Rational> A, 
   return factors_by_elimination(columns, true, /*tell_zeros=*/true, from_precision);
 }
 
-std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<Rational>>& vectors, std::size_t n) {
+std::optional<NearestBasis> exact_gram_schmidt(const std::vector<std::vector<Rational>>& vectors, std::size_t n) {
   const std::size_t k = vectors.size();
   std::vector<Rational> entries(n * k);
   for (std::size_t j = 0; j < k; ++j) {
     for (std::size_t c = 0; c < n; ++c) entries[c * k + j] = vectors[j][c];
   }
   Columns columns(entries, n, k);
-  const std::optional<NearestQr> qr = factors_by_elimination(columns, false, /*tell_zeros=*/false, 0);
+  const std::optional<NearestQr> qr = factors_by_elimination(columns, false, /*tell_zeros=*/true, 0);
   if (!qr) return std::nullopt;
-  return transpose(qr->Q);
+  return NearestBasis{transpose(qr->Q), qr->Q_rounded_to_zero};
 }
 
 std::optional<QrDiagonal> squared_qr_diagonal(std::span<const Rational> A, std::size_t m, std::size_t n) {

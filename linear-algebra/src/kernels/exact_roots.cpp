@@ -552,6 +552,12 @@ constexpr int kHalvingsBeforeApproximations = 48;
 // polynomial with rational coefficients lie a bounded distance apart, so that either
 // comes within some hundreds of halvings; past a few dozen, the root of the slope
 // between them is sought instead.
+ScriptResultOf<std::optional<long>> root_binade(std::span<const Rational> p, std::size_t k) {
+  const Poly q = trimmed(p);
+  if (q.size() < 2) return std::optional<long>();
+  return binade_below_root(*OV_TRY(counter_of(q)), q, static_cast<std::int64_t>(k));
+}
+
 ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rational> p, std::size_t above, Rational lo,
                                                          Rational hi) {
   const Poly q = trimmed(p);

@@ -14,7 +14,9 @@
 
 #include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
+#include "kernels/rational_polynomials.hpp"
 #include "la/cholesky.hpp"
+#include "la/exact_kernels.hpp"
 #include "la/own_scale.hpp"
 #include "la/wide_double.hpp"
 
@@ -651,37 +653,46 @@ ov::ScriptResultOf<std::optional<MpReal>> orthogonal_error(const MpMatrix& Ap, c
 
 }  // namespace
 
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed) {
+ov::ScriptResultOf<std::optional<NearestRoot>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed) {
   const std::size_t n = A.rows;
   if (seed.S.rows == n && seed.S.cols == n) {
     const DoubleMatrix& S = seed.S;
     const std::optional<ScaledMatrix> X = candidate_of_doubles(
         S, true, [&](std::size_t i, std::size_t j) { return kSeedWindow * std::sqrt(S(i, i) * S(j, j)); });
-    if (X && OV_TRY(is_principal_root(*X, A))) return std::optional<DoubleMatrix>(rounded(*X));
+    if (X && OV_TRY(is_principal_root(*X, A))) {
+      NearestRoot root;
+      root.S = rounded(*X, &root.rounded_to_zero);
+      return std::optional<NearestRoot>(std::move(root));
+    }
   }
   const RootBlocks blocks(A);
   const auto zero = [&](std::size_t i, std::size_t j) { return blocks.apart(i, j); };
   const double bits = seed.S.rows == n ? bits_below(seed.S, smallest_diagonal(seed.S), zero) : 0;
-  const SettledOrLast<DoubleMatrix> root = OV_TRY(settle_at_rising_precisions<DoubleMatrix>(
-      first_precision(seed, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
-        Attempt<DoubleMatrix> attempt;
+  const SettledOrLast<NearestRoot> root = OV_TRY(settle_at_rising_precisions<NearestRoot>(
+      first_precision(seed, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestRoot>> {
+        Attempt<NearestRoot> attempt;
         const std::optional<PreciseRoot> root = OV_TRY(root_at(A, seed, p, attempt.short_by));
         if (!root) return attempt;
+        // The pairs cannot tell a 0 they show from the exact 0, which it is taken for.
         if (root->unit_pairs) {
           if (std::optional<DoubleMatrix> d = settle_pairs(*root->unit_pairs, root->unit_exponent, root->error, zero)) {
-            attempt.answer = std::move(d);
+            attempt.answer = NearestRoot{std::move(*d)};
             return attempt;
           }
         }
         Settled s = settle(root->Y, root->error, zero);
         if (s.settled) {
-          attempt.answer = std::move(s.rounded);
+          attempt.answer = NearestRoot{std::move(s.rounded), s.rounded_to_zero};
           return attempt;
         }
         // An entry that no precision settles alone (an exact 0 inside a block of A, or a
         // tie between two doubles) may belong to a rational root.
         const std::optional<ScaledMatrix> X = candidate_of_balls(root->Y, root->error, zero);
-        if (X && OV_TRY(is_principal_root(*X, A))) attempt.answer = rounded(*X);
+        if (X && OV_TRY(is_principal_root(*X, A))) {
+          NearestRoot rational;
+          rational.S = rounded(*X, &rational.rounded_to_zero);
+          attempt.answer = std::move(rational);
+        }
         attempt.short_by = s.short_by;
         return attempt;
       }));
@@ -788,6 +799,187 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
       });
 }
 
+// ---- The leading part of a matrix across a wide gap --------------------------------------
+
+namespace {
+
+// Where the eigenvalues of G = A^T A below c (the tail) lie far below those above it,
+// A_k = A - T, T = A Q with Q the projector onto the tail, lies close to the exact
+// rational A - T_e, T_e = e^m A (G^m + e^m I)^-1 for a point e between them. On a
+// singular triplet (s, u, v) of A, T_e has s e^m / (s^2m + e^m) where T has s in the tail
+// and 0 above it, so that T_e - T has singular values s^(2m+1) / (s^2m + e^m) <=
+// s^(2m+1) / e^m in the tail and s e^m / (s^2m + e^m) <= e^m / s^(2m-1) above it: every
+// entry of A - T_e lies within the larger of those of A_k's. With the tail at most t and
+// the values above it at least S, at e^m = t^(m+1/2) S^(m-1/2) both are t (t / S)^(m-1/2),
+// far below t where the gap is wide, and the further the higher the order m.
+//
+// The exponents of e^m and of that bound, from what is known of the eigenvalues (t^2 <=
+// 2^below, S^2 > 2^above), each rounded so that the bound holds.
+long floor_quotient(long x, long d) { return x >= 0 ? x / d : -((-x + d - 1) / d); }
+long ceil_half(long x) { return -floor_quotient(-x, 2); }
+struct FilterExponents {
+  long e = 0, bound = 0;
+};
+FilterExponents filter_exponents(long below, long above, long m) {
+  FilterExponents f;
+  f.e = floor_quotient((2 * m + 1) * below + (2 * m - 1) * above, 4);
+  f.bound = std::max(ceil_half((2 * m + 1) * below - 2 * f.e), ceil_half(2 * f.e - (2 * m - 1) * above));
+  return f;
+}
+// The filter is tried where its first order's bound lies below 2^-kFilterFirstBound, past
+// the rounding of every number the doubles hold but those within as little of a tie, and
+// higher orders where S / t > 2^kFilterGain: each order then lowers its bound by that
+// many binades, so that a few settle every entry and tell 0s from values as small as
+// the tries at precisions would. Across a narrower gap the orders gain too little on
+// each other, and the tries tell a 0 for less work.
+constexpr long kFilterFirstBound = 1100;
+constexpr long kFilterGain = 512;
+// The orders tried, each where the last left an entry unsettled or a 0 untold, as long as
+// the next one's bound lies above 2^-kLowestFilterBound (as far as the tries at
+// precisions go, kLargestSettlePrecision bits below the double range) and its work,
+// foreseen from the last one's (the integers of G^m grow m-fold, and the elimination's
+// work as their length to the power 2.5), fits in a quarter of what the answer has left.
+constexpr long kFilterOrders = 8;
+constexpr long kLowestFilterBound = kLargestSettlePrecision + 1075;
+
+// x = n / d (d > 0) settled in a ball of radius 2^bound: the double every value in it
+// rounds to, or nothing; `nonzero` where that double is 0 and the ball leaves 0 out.
+std::optional<double> settled_in_ball(const ExactInt& n, const ExactInt& d, long bound, bool& nonzero) {
+  const double x = signed_quotient_to_float(n, d);
+  if (!std::isfinite(x)) return std::nullopt;
+  // num / den > 2^bound, for an end's distance num / den.
+  ExactInt scaled;
+  const auto beyond = [&](const ExactInt& num, const ExactInt& den) {
+    if (bound < 0) {
+      mpz_mul_2exp(scaled.get_mpz_t(), num.get_mpz_t(), static_cast<mp_bitcnt_t>(-bound));
+      return scaled > den;
+    }
+    mpz_mul_2exp(scaled.get_mpz_t(), den.get_mpz_t(), static_cast<mp_bitcnt_t>(bound));
+    return num > scaled;
+  };
+  // x - p / q = (n q - p d) / (d q) from each end p / q of the cell, strictly inside it.
+  const RoundingCell cell = rounding_cell(x);
+  if (!beyond(ExactInt(n * cell.lo.get_den() - cell.lo.get_num() * d), ExactInt(d * cell.lo.get_den())) ||
+      !beyond(ExactInt(cell.hi.get_num() * d - n * cell.hi.get_den()), ExactInt(d * cell.hi.get_den())))
+    return std::nullopt;
+  nonzero = x == 0.0 && beyond(ExactInt(abs(n)), d);
+  return x + 0.0;
+}
+
+// The columns of A_k that a block of G on both sides of c gives, from A's columns N of
+// the block (integers over the denominator D), each entry settled from A - T_e at the
+// order m; entries `decided` elsewhere are left alone. `zero_undecided` where a 0 is
+// shown whose ball holds 0 and none is proved nonzero. Nothing where an entry does not
+// settle.
+struct Filtered {
+  NearestLeadingPart part;
+  bool zero_undecided = false;
+};
+template <class Decided>
+ov::ScriptResultOf<std::optional<Filtered>> filtered_columns(const ScaledMatrix& N, const ExactInt& D,
+                                                            const FilterExponents& f, long m, Decided decided) {
+  using Found = std::optional<Filtered>;
+  const std::size_t rows = N.rows, b = N.cols;
+  // T_e = e^m D^(2m-1) N M^-1 for M = (N^T N)^m + e^m D^2m I. Where e^m <= 1, T_e =
+  // D^(2m-1) N M^-1 for M = (N^T N)^m / e^m + D^2m I instead: M is a matrix of integers.
+  OV_TRY(charge_steps((2 * rows + 2 * static_cast<std::size_t>(m - 1) * b) * b * b));
+  if (answer_work_open())
+    charge_work(work_of_steps(2 * rows * b * b, longest_bits(N.nums)) +
+                    work_of_steps(2 * static_cast<std::size_t>(m - 1) * b * b * b, m * 2 * longest_bits(N.nums)),
+                2 * rows * b * b);
+  const ScaledMatrix gram = multiply_scaled(scaled_transpose(N), N);
+  ScaledMatrix M = gram;
+  for (long k = 1; k < m; ++k) M = multiply_scaled(M, gram);
+  ExactInt Dm = 1;
+  for (long k = 0; k < m; ++k) Dm *= D * D;
+  ExactInt shift;
+  mpz_mul_2exp(shift.get_mpz_t(), Dm.get_mpz_t(), static_cast<mp_bitcnt_t>(std::max(f.e, 0L)));
+  for (ExactInt& x : M.nums) mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(std::max(-f.e, 0L)));
+  for (std::size_t i = 0; i < b; ++i) M.at(i, i) += shift;
+  // The elimination's integers grow to b times the length of M's.
+  const ScaledMatrix X = OV_TRY(counted_stage([&] { return static_cast<double>(b) * longest_bits(M.nums); },
+                                              [&] { return solve_exact_scaled(M, scaled_transpose(N)); }));
+  // Entry (i, j) of A - T_e: (N_ij X.den - 2^max(e, 0) D^2m X_ji) / (D X.den), each a few
+  // products of X's long integers with shorter ones.
+  return counted_stage([&] { return longest_bits(X.nums); }, [&]() -> ov::ScriptResultOf<Found> {
+    OV_TRY(charge_steps(8 * rows * b));
+    Filtered found{NearestLeadingPart{DoubleMatrix(rows, b)}};
+    const ExactInt den = D * X.den;
+    ExactInt num, term;
+    for (std::size_t i = 0; i < rows; ++i) {
+      for (std::size_t j = 0; j < b; ++j) {
+        if (decided(i, j)) continue;
+        term = Dm * X.at(j, i);
+        mpz_mul_2exp(term.get_mpz_t(), term.get_mpz_t(), static_cast<mp_bitcnt_t>(std::max(f.e, 0L)));
+        num = N.at(i, j) * X.den - term;
+        bool nonzero = false;
+        const std::optional<double> x = settled_in_ball(num, den, f.bound, nonzero);
+        if (!x) return Found();
+        found.part.Ak(i, j) = *x;
+        found.part.rounded_to_zero = found.part.rounded_to_zero || nonzero;
+        found.zero_undecided = found.zero_undecided || (*x == 0.0 && !nonzero);
+      }
+    }
+    found.zero_undecided = found.zero_undecided && !found.part.rounded_to_zero;
+    return Found(std::move(found));
+  }, StepCost::kLongByShort);
+}
+
+// Whether the filter comes before the tries: where the tail is 0, or where its first
+// order's bound settles every entry but those within as little of a tie and the tries
+// would start at kFilterPrecision bits or more. Elsewhere its orders' integers, some
+// thousands of bits long and growing through the elimination, mostly cost more than the
+// tries, and the filter is left for where they fail.
+constexpr mpfr_prec_t kFilterPrecision = 4096;
+bool across_gap_first(const EigenvaluesApart& apart, mpfr_prec_t tries_start) {
+  return !apart.below || (filter_exponents(*apart.below, apart.above, 1).bound <= -kFilterFirstBound &&
+                          tries_start >= kFilterPrecision);
+}
+
+// Whether M shows an entry below the double range that is not 0. A 0 of A_k is told from
+// the exact 0 only for the line on numbers below the range, which such an entry has
+// said already.
+bool shows_below_range(const DoubleMatrix& M) {
+  return std::any_of(M.entries.begin(), M.entries.end(), [](double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; });
+}
+
+// The same at rising orders, up to `orders`, until one settles every entry and tells its
+// 0s (or proves one nonzero, or shows an entry below the double range, or `told` says the
+// other entries of A_k show one), the last that settled them where none tells; a gap too
+// narrow for the orders to gain on each other takes the first alone. Nothing where the
+// first order's bound lies too high or no order settles.
+template <class Decided>
+ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const ScaledMatrix& N, const ExactInt& D,
+                                                                    const EigenvaluesApart& apart, bool told,
+                                                                    long orders, Decided decided) {
+  using Found = std::optional<Filtered>;
+  if (!apart.below) {
+    // The tail is 0: A_k is A.
+    return Found(Filtered{NearestLeadingPart{rounded(ScaledMatrix{N.rows, N.cols, N.nums, D})}});
+  }
+  const FilterExponents first = filter_exponents(*apart.below, apart.above, 1);
+  const bool wide = first.bound - filter_exponents(*apart.below, apart.above, 2).bound >= kFilterGain;
+  if (!wide && first.bound > -kFilterFirstBound) return Found();
+  Found settled;
+  for (long m = 1; m <= (wide ? orders : 1); ++m) {
+    const FilterExponents f = filter_exponents(*apart.below, apart.above, m);
+    if (m > 1 && f.bound < -kLowestFilterBound) break;
+    const double left = answer_work_left();
+    std::optional<Filtered> found = OV_TRY(filtered_columns(N, D, f, m, decided));
+    const double spent = left - answer_work_left();
+    if (found) {
+      found->zero_undecided = found->zero_undecided && !told && !shows_below_range(found->part.Ak);
+      settled = std::move(found);
+      if (!settled->zero_undecided) break;
+    }
+    const double ratio = static_cast<double>(m + 1) / static_cast<double>(m);
+    if (std::isfinite(left) && spent * std::pow(ratio, 2.5) > answer_work_left() / 4) break;
+  }
+  return settled;
+}
+
+}  // namespace
+
 // ---- The leading part of a matrix ---------------------------------------------------------------
 //
 // The projector onto the eigenvalues of G = A^T A above c is (I + sign(H)) / 2 for
@@ -797,7 +989,8 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
 // its fused sum, (q + 3) 2^(1-p) of the terms' magnitudes.
 
 ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const ScaledMatrix& A, const Rational& c,
-                                                                    double log2_condition) {
+                                                                    std::size_t above, double log2_condition,
+                                                                    const std::optional<EigenvaluesApart>& apart) {
   const std::size_t m = A.rows, q = A.cols;
   OV_TRY(charge_steps(2 * q * q * m));
   if (answer_work_open()) charge_work(work_of_steps(2 * q * q * m, longest_bits(A.nums)), 2 * q * q * m);
@@ -846,6 +1039,13 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
   const bool all_decided = std::none_of(side.begin(), side.end(), [](Side s) { return s == Side::kBoth; });
   SettledOrLast<NearestLeadingPart> outcome{NearestLeadingPart{std::move(fixed)}, 0};
   if (all_decided) return outcome;
+  // Where one block lies on both sides of c, it holds what the blocks above c leave of
+  // the eigenvalues above it.
+  std::size_t blocks_on_both_sides = 0, above_elsewhere = 0;
+  for (std::size_t j = 0; j < q; ++j) {
+    blocks_on_both_sides += j == blocks.block(j) && side[j] == Side::kBoth;
+    above_elsewhere += side[j] == Side::kAbove;
+  }
   // The projector of each block on both sides of c is the sign of that block of H alone,
   // whose condition is at most its own norm over c's distance from the nearest eigenvalue:
   // a small block beside a large one (1e307 beside 1e-301) asks the digits of its own
@@ -861,16 +1061,46 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     ScaledMatrix HB{b, b, std::vector<ExactInt>(b * b), 1};
     for (std::size_t u = 0; u < b; ++u)
       for (std::size_t v = 0; v < b; ++v) HB.at(u, v) = H.at(members[u], members[v]);
-    OV_TRY(charge_steps(2 * b * b * b));
-    if (answer_work_open()) charge_work(work_of_steps(2 * b * b * b, longest_bits(HB.nums)), 2 * b * b * b);
-    const ScaledMatrix H2 = multiply_scaled(HB, HB);
     ScaledMatrix NB{m, b, std::vector<ExactInt>(m * b), 1};
     for (std::size_t i = 0; i < m; ++i)
       for (std::size_t u = 0; u < b; ++u) NB.at(i, u) = A.at(i, members[u]);
     const auto decided_in_block = [&](std::size_t i, std::size_t u) { return decided(i, members[u]); };
+    const auto take = [&](const NearestLeadingPart& part) {
+      for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t u = 0; u < b; ++u)
+          if (!decided(i, members[u])) outcome.answer->Ak(i, members[u]) = part.Ak(i, u);
+      outcome.answer->rounded_to_zero = outcome.answer->rounded_to_zero || part.rounded_to_zero;
+    };
+    // Where the eigenvalues above c that the block holds are as many as its rank, those
+    // below c are all 0: A_k's columns of the block are A's own, exactly, 0s and all.
+    if (blocks_on_both_sides == 1 &&
+        OV_TRY(counted_stage([&] { return static_cast<double>(b) * longest_bits(NB.nums); },
+                             [&] { return exact_rank_scaled(NB); })) == above - above_elsewhere) {
+      NearestLeadingPart own{DoubleMatrix(m, b)};
+      for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t u = 0; u < b; ++u) own.Ak(i, u) = whole(i, members[u]);
+      take(own);
+      continue;
+    }
     const double block_condition = log2_condition - 2 * (whole_size - longest_bits(HB.nums));
     const RootSeed seed{DoubleMatrix(), std::nullopt,
                         precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
+    // Across a wide gap the columns come from an exact approximation, without a try: first
+    // at its first order where that settles them and the tries would start high, else at
+    // rising orders where the tries fail. Where its first order leaves a 0 untold, the tries may tell it for less than
+    // its higher orders, and it stands where they fail.
+    const bool told = shows_below_range(outcome.answer->Ak);
+    std::optional<Filtered> across;
+    if (apart && across_gap_first(*apart, seed.estimated)) {
+      across = OV_TRY(leading_part_across_gap(NB, A.den, *apart, told, 1, decided_in_block));
+      if (across && !across->zero_undecided) {
+        take(across->part);
+        continue;
+      }
+    }
+    OV_TRY(charge_steps(2 * b * b * b));
+    if (answer_work_open()) charge_work(work_of_steps(2 * b * b * b, longest_bits(HB.nums)), 2 * b * b * b);
+    const ScaledMatrix H2 = multiply_scaled(HB, HB);
     const SettledOrLast<NearestLeadingPart> columns = OV_TRY(settle_at_rising_precisions<NearestLeadingPart>(
         seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestLeadingPart>> {
           Attempt<NearestLeadingPart> attempt;
@@ -923,10 +1153,16 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
           attempt.short_by = s.short_by;
           if (s.settled) {
             attempt.answer = NearestLeadingPart{std::move(s.rounded), s.rounded_to_zero};
-            attempt.zero_undecided = s.zero_undecided && !s.rounded_to_zero;
+            attempt.zero_undecided = s.zero_undecided && !s.rounded_to_zero && !told && !shows_below_range(s.rounded);
           }
           return attempt;
         }));
+    if (!columns.answer && apart && !across)
+      across = OV_TRY(leading_part_across_gap(NB, A.den, *apart, told, kFilterOrders, decided_in_block));
+    if (!columns.answer && across) {
+      take(across->part);
+      continue;
+    }
     outcome.last_precision = std::max(outcome.last_precision, columns.last_precision);
     if (!columns.answer) {
       // The refusal names the precisions this block was tried at.
@@ -935,10 +1171,7 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
       outcome.out_of_work = columns.out_of_work;
       return outcome;
     }
-    for (std::size_t i = 0; i < m; ++i)
-      for (std::size_t u = 0; u < b; ++u)
-        if (!decided(i, members[u])) outcome.answer->Ak(i, members[u]) = columns.answer->Ak(i, u);
-    outcome.answer->rounded_to_zero = outcome.answer->rounded_to_zero || columns.answer->rounded_to_zero;
+    take(*columns.answer);
   }
   return outcome;
 }

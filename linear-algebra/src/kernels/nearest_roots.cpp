@@ -120,8 +120,8 @@ bool apart(const Enclosed& a, const Enclosed& b) {
 }
 
 // The double nearest to the modulus of the root in the disc, where |centre| - radius and
-// |centre| + radius round to it; otherwise the modulus of the centre's doubles.
-double modulus_of(const Enclosed& e) {
+// |centre| + radius round to it; nothing otherwise.
+std::optional<double> nearest_modulus(const Enclosed& e) {
   const mpfr_prec_t bits = e.z.re.precision();
   MpReal low(bits), high(bits), radius(bits);
   mpfr_set_q(radius.get(), e.radius.get_mpq_t(), MPFR_RNDU);
@@ -131,23 +131,36 @@ double modulus_of(const Enclosed& e) {
   mpfr_add(high.get(), high.get(), radius.get(), MPFR_RNDU);
   const double a = mpfr_get_d(low.get(), MPFR_RNDN), b = mpfr_get_d(high.get(), MPFR_RNDN);
   if (a == b) return a;
-  return ov::complex_abs(mpfr_get_d(e.z.re.get(), MPFR_RNDN), mpfr_get_d(e.z.im.get(), MPFR_RNDN));
+  return std::nullopt;
+}
+
+// A nonzero real root shown as its nearest double d.
+RoundedRoot real_root(double d) { return {{d, 0.0}, true, std::fabs(d), true, d == 0.0}; }
+
+// The conjugate of a complex root as shown.
+RoundedRoot conjugate(RoundedRoot r) {
+  r.value.im = -r.value.im;
+  return r;
 }
 
 // The value shown for the root in the disc: each part's double, placed there where the
 // disc lies inside that double's cell. A disc that meets the imaginary axis holds a
 // root with a real part of exactly 0 where f has a root i y on the part of the axis
-// inside the disc (f's one root in the disc is then that one).
+// inside the disc (f's one root in the disc is then that one). The discs lie off the
+// real axis: an imaginary part shown as 0 is never the root's.
 ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
   RoundedRoot out{{mpfr_get_d(e.z.re.get(), MPFR_RNDN) + 0.0, mpfr_get_d(e.z.im.get(), MPFR_RNDN)}, false, 0.0};
-  out.modulus = modulus_of(e);
+  const std::optional<double> modulus = nearest_modulus(e);
+  out.modulus = modulus ? *modulus : ov::complex_abs(out.value.re, out.value.im);
+  out.modulus_nearest = modulus.has_value();
   // The centre itself is the root: each part rounded once is the nearest double.
   if (sgn(e.radius) == 0) {
     out.nearest = true;
+    out.rounded_to_zero = out.value.im == 0.0 || (out.value.re == 0.0 && sgn(e.re) != 0);
     return out;
   }
   Rational im_lo = e.im - e.radius, im_hi = e.im + e.radius;
-  bool re_placed = false;
+  bool re_placed = false, on_axis = false;
   if (abs(e.re) <= e.radius) {
     // Within sqrt(3)/2 of the radius from the axis, the axis from im - r/2 to im + r/2
     // lies inside the disc.
@@ -156,7 +169,7 @@ ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
       const std::vector<ExactInt>& axis = *OV_TRY(axis_polynomial(f));
       if (!axis.empty() && OV_TRY(changes_sign(axis, e.im - half, e.im + half))) {
         out.value.re = 0.0;
-        out.modulus = std::fabs(out.value.im);
+        on_axis = true;
         re_placed = true;
         im_lo = e.im - half;
         im_hi = e.im + half;
@@ -164,8 +177,15 @@ ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
     }
   } else {
     re_placed = inside_cell(e.re - e.radius, e.re + e.radius, out.value.re);
+    // The disc lies on one side of the imaginary axis.
+    out.rounded_to_zero = out.value.re == 0.0;
   }
   out.nearest = re_placed && inside_cell(im_lo, im_hi, out.value.im);
+  out.rounded_to_zero = out.rounded_to_zero || out.value.im == 0.0;
+  if (on_axis) {
+    out.modulus = std::fabs(out.value.im);
+    out.modulus_nearest = out.nearest;
+  }
   return out;
 }
 
@@ -314,6 +334,22 @@ ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<
 constexpr long kHalfSubnormalSquaredExponent = -2150;
 Rational below_half_subnormal_squared() { return times_power_of_two(Rational(1), kHalfSubnormalSquaredExponent); }
 
+// At and above the square of 2^1024 - 2^970, where rounding turns to overflow, a root's
+// square root rounds to an infinity; 2^2048 lies above it.
+constexpr long kOverflowSquaredExponent = 2048;
+Rational overflow_squared() {
+  const Rational top = times_power_of_two(Rational(1), 1024) - times_power_of_two(Rational(1), 970);
+  return top * top;
+}
+
+// An exponent e with every root of q of modulus below 2^e: by Cauchy's bound,
+// |x| < 1 + max |c_i / c_0| < 2^(widest - bits(c_0) + 2).
+long largest_root_bound(const std::vector<ExactInt>& q) {
+  long widest = 0;
+  for (const ExactInt& c : q) widest = std::max(widest, static_cast<long>(mpz_sizeinbase(c.get_mpz_t(), 2)));
+  return widest - static_cast<long>(mpz_sizeinbase(q.front().get_mpz_t(), 2)) + 2;
+}
+
 // An exponent e with every root of q (no root 0) of modulus above 2^e: by Cauchy's bound
 // on the reversed polynomial, |x| > |c_n| / (|c_n| + max |c_i|) > 2^(bits(c_n) - widest - 2).
 long smallest_root_bound(const std::vector<ExactInt>& q) {
@@ -382,7 +418,7 @@ ScriptResultOf<FoundRoots> from_seeds(Polynomial& f, std::span<const double> rea
   std::vector<double> placed;
   OV_TRY(place_real_roots(f.integers, reals, n, false, placed));
   std::vector<RoundedRoot> roots;
-  for (double d : placed) roots.push_back({{d, 0.0}, true, std::fabs(d)});
+  for (double d : placed) roots.push_back(real_root(d));
   if (roots.size() + 2 * uppers.size() < n) return FoundRoots();
   std::vector<Enclosed> discs;
   for (const Complex& s : uppers) {
@@ -396,7 +432,7 @@ ScriptResultOf<FoundRoots> from_seeds(Polynomial& f, std::span<const double> rea
     const RoundedRoot root = OV_TRY(placed_root(f, *e));
     if (!root.nearest) continue;
     roots.push_back(root);
-    roots.push_back({{root.value.re, -root.value.im}, true, root.modulus});
+    roots.push_back(conjugate(root));
     discs.push_back(std::move(*e));
   }
   if (roots.size() != n) return FoundRoots();
@@ -460,7 +496,7 @@ ScriptResultOf<FoundRoots> complex_roots(Polynomial& f, std::size_t c) {
   std::vector<RoundedRoot> roots;
   for (const RoundedRoot& r : shown) {
     roots.push_back(r);
-    roots.push_back({{r.value.re, -r.value.im}, r.nearest, r.modulus});
+    roots.push_back(conjugate(r));
   }
   return FoundRoots(std::move(roots));
 }
@@ -469,11 +505,10 @@ ScriptResultOf<FoundRoots> complex_roots(Polynomial& f, std::size_t c) {
 // exactly and the complex ones as complex_roots finds them.
 ScriptResultOf<FoundRoots> simple_roots(Polynomial& f) {
   if (f.degree() == 1) {
-    const double root = ov::rational_to_float(-f.rational[1] / f.rational[0]) + 0.0;
-    return FoundRoots(std::vector<RoundedRoot>{{{root, 0.0}, true, std::fabs(root)}});
+    return FoundRoots(std::vector<RoundedRoot>{real_root(ov::rational_to_float(-f.rational[1] / f.rational[0]) + 0.0)});
   }
   std::vector<RoundedRoot> roots;
-  for (double r : OV_TRY(rounded_real_roots(f.rational))) roots.push_back({{r, 0.0}, true, std::fabs(r)});
+  for (double r : OV_TRY(rounded_real_roots(f.rational))) roots.push_back(real_root(r));
   if (roots.size() == f.degree()) return FoundRoots(std::move(roots));
   const auto complex = OV_TRY(complex_roots(f, (f.degree() - roots.size()) / 2));
   if (!complex) return FoundRoots();
@@ -542,12 +577,14 @@ ScriptResultOf<FoundRoots> nearest_double_roots(std::span<const Rational> p, std
   if (q.size() == 3) {
     if (const auto found = closed_form_quadratic_roots(q[0], q[1], q[2])) {
       if (found->complex) {
-        const double modulus = sqrt_of_rational(q[2] / q[0]);
-        roots.push_back({{found->first, found->second}, true, modulus});
-        roots.push_back({{found->first, -found->second}, true, modulus});
+        // The real part -q1 / 2 q0 is 0 only where q1 is.
+        const RoundedRoot root{{found->first, found->second}, true, sqrt_of_rational(q[2] / q[0]), true,
+                               found->second == 0.0 || (found->first == 0.0 && sgn(q[1]) != 0)};
+        roots.push_back(root);
+        roots.push_back(conjugate(root));
       } else {
-        roots.push_back({{found->first, 0.0}, true, std::fabs(found->first)});
-        roots.push_back({{found->second, 0.0}, true, std::fabs(found->second)});
+        roots.push_back(real_root(found->first));
+        roots.push_back(real_root(found->second));
       }
       return FoundRoots(std::move(roots));
     }
@@ -620,18 +657,32 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
     OV_TRY(place_real_roots(integers, found, n, true, placed));
     return placed;
   };
-  {
-    // The roots whose square roots round to 0 are counted, not placed: no double's cell
-    // above 0 holds them.
-    const std::vector<ExactInt> integers = scale_to_integers(q).nums;
-    std::size_t rounded_to_zero = 0;
+  // The roots of f whose square roots round to 0 or past the largest double are counted,
+  // not placed (no double's cell holds them), and the others placed from the seeds; each
+  // one's double, unless some are left unplaced. A square root past the largest double
+  // has a seed past 2^1023 (the seeds hold the largest values to nearly all their digits),
+  // and only then are they counted.
+  const bool near_the_top = std::any_of(starts.begin(), starts.end(), [](double s) { return !(s < 0x1p1023); });
+  auto placed_or_counted = [&](const RationalPolynomial& f) -> ScriptResultOf<std::vector<double>> {
+    const std::vector<ExactInt> integers = scale_to_integers(f).nums;
+    std::size_t rounded_to_zero = 0, past_the_doubles = 0;
     if (smallest_root_bound(integers) <= kHalfSubnormalSquaredExponent) {
       const auto tiny = OV_TRY(real_roots_between(integers, Rational(0), below_half_subnormal_squared()));
       rounded_to_zero = tiny ? *tiny : 0;
     }
-    std::vector<double> found = OV_TRY(placed_from_seeds(q, q.size() - 1 - rounded_to_zero));
-    if (found.size() + rounded_to_zero == q.size() - 1) {
-      roots.insert(roots.end(), rounded_to_zero, 0.0);
+    if (const long above = largest_root_bound(integers); near_the_top && above > kOverflowSquaredExponent) {
+      const auto huge = OV_TRY(real_roots_between(integers, overflow_squared(), times_power_of_two(Rational(1), above)));
+      past_the_doubles = huge ? *huge : 0;
+    }
+    std::vector<double> found =
+        OV_TRY(placed_from_seeds(f, f.size() - 1 - std::min(f.size() - 1, rounded_to_zero + past_the_doubles)));
+    found.insert(found.begin(), rounded_to_zero, 0.0);
+    found.insert(found.end(), past_the_doubles, INFINITY);
+    return found;
+  };
+  {
+    const std::vector<double> found = OV_TRY(placed_or_counted(q));
+    if (found.size() == q.size() - 1) {
       roots.insert(roots.end(), found.begin(), found.end());
       std::sort(roots.begin(), roots.end());
       return Roots(std::move(roots));
@@ -650,7 +701,7 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
       if (sgn(root) < 0) return Roots();
       found.push_back(sqrt_of_rational(root));
     } else {
-      if (factors.size() > 1) found = OV_TRY(placed_from_seeds(f, f.size() - 1));
+      if (factors.size() > 1) found = OV_TRY(placed_or_counted(f));
       if (found.size() != f.size() - 1) {
         // The real roots of f(s^2) are the square roots of f's, each with its negative
         // (0 none of them): the upper half, ascending, those that round to 0 among them.

@@ -448,6 +448,39 @@ TEST(ExactKernelProperties, ScaledResultsAreTheReducedOnes) {
   }
 }
 
+// The solve and the rank of matrices held as integers over one denominator: M X = B
+// exactly, a singular M refused as the inverse is, and the rank the reduced form's.
+TEST(ExactKernelProperties, ScaledSolveAndRankHold) {
+  MatrixMaker maker;
+  const auto scaled = [](const R& m) {
+    std::vector<Rational> flat;
+    for (const auto& row : m) flat.insert(flat.end(), row.begin(), row.end());
+    return scale_matrix(flat, m.front().size());
+  };
+  for (Shape shape : {Shape::dense, Shape::sparse, Shape::rank_deficient, Shape::seventeen_digits}) {
+    for (int trial = 0; trial < 12; ++trial) {
+      const std::size_t n = 1 + trial % 6;
+      const R a = maker.matrix(shape, n, n), b = maker.matrix(shape, n, 2);
+      const ScriptValue A = exact_matrix(a);
+      EXPECT_EQ(exact_rank_scaled(scaled(a)).value(), static_cast<std::size_t>(compute_exact_rank(A).value().as_int()))
+          << repr(A);
+      const ov::ScriptResultOf<ScaledMatrix> x = solve_exact_scaled(scaled(a), scaled(b));
+      const ScriptResult inverse = invert_exact_matrix(A);
+      ASSERT_EQ(x.ok(), inverse.ok()) << repr(A);
+      if (!x.ok()) {
+        EXPECT_EQ(x.error(), inverse.error());
+        continue;
+      }
+      R X(n, std::vector<Rational>(2));
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < 2; ++j) X[i][j] = Rational(x.value().at(i, j), x.value().den);
+      for (auto& row : X)
+        for (Rational& q : row) q.canonicalize();
+      EXPECT_EQ(product(a, X), b) << repr(A);
+    }
+  }
+}
+
 // Under every step limit up to a kernel's whole charge, the fraction-free path stops
 // where the operators stop: same error, same steps counted.
 TEST(ExactKernelProperties, EveryWorkLimitStopsBothPathsAlike) {

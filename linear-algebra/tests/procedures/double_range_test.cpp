@@ -213,6 +213,66 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
          {"at", "1e-100"}},
         "value=0.0"},
        "the interpolated value" + zero},
+      // Numbers formed in doubles are not said to be nearest doubles.
+      {{"matrix_exponential", {{"A", "[[2.2250738585072014e-308, -5e-324], [0, 5e-324]]"}},
+        "exponential=[[1.0,-5e-324],[0.0,1.0]]"},
+       "some entries of the exponential lie" + range + ", where a double keeps fewer of their digits"},
+      // The root's entry (1, 3) is not 0: about -1.1e-324 / 4.47e-162.
+      {{"matrix_square_root", {{"A", "[[2e-323, 0, -5e-324], [0, 12, 3], [-5e-324, 3, 12]]"}},
+        "sqrt=[[4.47213595499958e-162,0.0,0.0],[0.0,3.4364916731037085,0.43649167310370846],"
+        "[0.0,0.43649167310370846,3.4364916731037085]]"},
+       "some entries of the root lie" + range + each},
+      // Eigenvalues are their exact values' nearest doubles: (1 -+ sqrt(1 + 4e-400)) / 2 is
+      // -1e-400 to first order, shown as 0; 0 of [[0, 0], [0, 1]] and the real part of
+      // +-1e-200 i are exact zeros.
+      {{"symmetric_eigenvalues", {{"A", "[[4e-320, 0], [0, 1]]"}}, "eigenvalues=[4e-320,1.0]"},
+       "some eigenvalues lie" + range + each},
+      {{"symmetric_eigenvalues", {{"A", "[[1, 1e-200, 0], [1e-200, 0, 0], [0, 0, 2]]"}}, "eigenvalues=[0.0,1.0,2.0]"},
+       "some eigenvalues lie" + range + each},
+      {{"symmetric_eigenvalues", {{"A", "[[0, 0], [0, 1]]"}}, "eigenvalues=[0.0,1.0]"}, ""},
+      {{"general_eigenvalues", {{"A", "[[0, 1e-200, 0], [-1e-200, 0, 0], [0, 0, 1]]"}},
+        "eigenvalues=[1.0,{\"re\":0.0,\"im\":1e-200},{\"re\":0.0,\"im\":-1e-200}]; spectral_radius=1.0"},
+       ""},
+      {{"general_eigenvalues", {{"A", "[[0, 1e-310], [-1e-310, 0]]"}},
+        "eigenvalues=[{\"re\":0.0,\"im\":1e-310},{\"re\":0.0,\"im\":-1e-310}]; spectral_radius=1e-310"},
+       "the spectral radius and some eigenvalues lie" + range + each},
+      {{"symmetric_eigenvectors", {{"A", "[[1e-300, 1e-300], [1e-300, 1.0000000000000002e-300]]"}},
+        "eigenvalues=[1e-316,2e-300]; eigenvectors=[[0.7071067811865476,-0.7071067811865475],"
+        "[0.7071067811865475,0.7071067811865476]]"},
+       "some eigenvalues lie" + range + each},
+      // det A = -1e-400: the smallest eigenvalue is not 0.
+      {{"inverse_iteration", {{"A", "[[1, 1e-200], [1e-200, 0]]"}}, "eigenvalue=0.0; eigenvector=[-1e-200,1.0]"},
+       "the eigenvalue" + zero},
+      {{"power_iteration", {{"A", "[[1e-320, 0], [0, 2e-320]]"}}, "eigenvalue=2e-320; eigenvector=[0.0,1.0]"},
+       "the eigenvalue lies" + range + ": it is shown as its nearest double"},
+      // An iteration shows the exact solution rounded once where its iterate holds a number
+      // below the normal range or a 0: x2 = (3 - 1e-620) / 3e-300 rounds to 1e300, which the
+      // iterate missed by a unit, and 1e-600 is no exact 0.
+      {{"gauss_seidel", {{"A", "[[1, 0], [1e-300, 3e-300]]"}, {"b", "1e-320, 3"}}, "solution=[1e-320,1e+300]"},
+       "some entries of the solution lie" + range + each},
+      {{"conjugate_gradient", {{"A", "[[1e300]]"}, {"b", "1e-300"}}, "solution=[0.0]"},
+       "some entries of the solution lie" + range + each},
+      {{"conjugate_gradient", {{"A", "[[2, 1], [1, 2]]"}, {"b", "2e-300, 1e-300"}}, "solution=[1e-300,0.0]"}, ""},
+      // u = 1e-400 / 2 at every point; the middle of [[1, 0, -1]] is an exact 0.
+      {{"poisson_2d", {{"f", "[[1, 1], [1, 1]]"}, {"h", "1e-200"}}, "u=[[0.0,0.0],[0.0,0.0]]"},
+       "some values of u lie" + range + each},
+      {{"poisson_2d", {{"f", "[[1, 0, -1]]"}, {"h", "1"}}, "u=[[0.25,0.0,-0.25]]"}, ""},
+      // e1 = (-1e-600, 1).
+      {{"gram_schmidt", {{"vectors", "[[-1e-300, 1e300]]"}}, "orthonormal=[[0.0,1.0]]"},
+       "some entries of the orthonormal vectors lie" + range + each},
+      // The rule is exact up to degree 2n - 1: 2e-330 / 3; beyond it, its own estimate,
+      // here the one point's b (b / 2)^2 = 2^-1073 for b = 2^-357, not b^3 / 3.
+      {{"gauss_legendre_integral", {{"coefficients", "1, 0, 0"}, {"a", "-1e-110"}, {"b", "1e-110"}, {"n", "2"}},
+        "integral=0.0"},
+       "the integral" + zero},
+      {{"gauss_legendre_integral",
+        {{"coefficients", "1, 0, 0"}, {"a", "0"}, {"b", "3.4063678720065206e-108"}, {"n", "1"}},
+        "integral=1e-323"},
+       "the integral lies" + range + ", where a double keeps fewer of its digits"},
+      {{"gauss_legendre_integral", {{"coefficients", "1, 0"}, {"a", "-1"}, {"b", "1"}, {"n", "2"}}, "integral=0.0"}, ""},
+      // The root of -1e308 x - 1 is -1e-308.
+      {{"newton_root", {{"coefficients", "-1e308, -1"}, {"x0", "2.2250738585072014e-308"}}, "root=-1e-308"},
+       "the root lies" + range + ": it is shown as its nearest double"},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);

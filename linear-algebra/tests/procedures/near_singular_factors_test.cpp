@@ -137,6 +137,21 @@ TEST(NearSingularFactors, AnsweredByNearestDoublesOrRefusedWithTheirCause) {
         "the doubles nearest P are not positive definite, though P is: its entries below the double range hold too "
         "few of their digits",
         "entry (2, 2) of A = 2.1e-323 is read as 2e-323"}},
+      // P_44 = 1.5e-333 is shown as 0, so that the doubles nearest P, each its exact
+      // value's, are semidefinite at most: a 0 on the diagonal says so as a negative pivot
+      // does. Each entry against the factors at 3000 digits, rounded once.
+      {"polar_decomposition",
+       "[[-3e-320, -3e-320, 0, 0], [0, 0, -3e-320, 0], [1, 2.2250738585072014e-308, 0, -5e-324], "
+       "[-5e-324, 5e-324, 1e-310, -5e-324]]",
+       "U=[[2.2250738585042014e-308,-1.0,4.99999999849975e-14,-5e-14],[-1.117e-321,4.99999999849975e-14,-3.0005e-10,-1.0],"
+       "[1.0,2.2250738585042014e-308,5e-324,-5e-324],[-1.117e-321,5e-14,1.0,-3.0005e-10]]; "
+       "P=[[1.0,2.2250738585072014e-308,0.0,-5e-324],[2.2250738585072014e-308,3e-320,5e-324,0.0],"
+       "[0.0,5e-324,1e-310,-5e-324],[-5e-324,0.0,-5e-324,0.0]]",
+       "", false,
+       {"some entries of U and P lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 "
+        "where it rounds to zero",
+        "the doubles nearest P are not positive definite, though P is: its entries below the double range hold too "
+        "few of their digits"}},
       // The Fibonacci power Q^39, determinant -1: its smallest singular value still moves P's
       // nearest doubles off A's.
       {"polar_decomposition", "[[102334155, 63245986], [63245986, 39088169]]",

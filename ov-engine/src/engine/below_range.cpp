@@ -7,6 +7,7 @@ namespace ov {
 namespace {
 
 constexpr std::string_view kBelowRange = " below the double range (about 2.2e-308)";
+constexpr std::string_view kEntriesOf = "entries of ";
 
 std::string joined(const std::vector<std::string_view>& names) {
   std::string text;
@@ -17,16 +18,13 @@ std::string joined(const std::vector<std::string_view>& names) {
   return text;
 }
 
-}  // namespace
-
-std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> shown) {
-  // "entries of L" and "entries of U" are said together as "entries of L and U".
-  constexpr std::string_view kEntriesOf = "entries of ";
+// The outputs the line names in one clause: single numbers, outputs of entries ("entries
+// of L" and "entries of U" said together as "entries of L and U") and other lists.
+struct Named {
   std::vector<std::string_view> single, entries_of, others;
   bool all_zero = true;  // every single number named is a 0 shown for a nonzero value
-  for (const ShownNumbers& s : shown) {
-    const bool below = s.rounded_to_zero || std::any_of(s.values.begin(), s.values.end(), shown_below_range);
-    if (!below) continue;
+
+  void add(const ShownNumbers& s) {
     if (s.one_number) {
       single.push_back(s.phrase);
       all_zero = all_zero && s.rounded_to_zero;
@@ -36,25 +34,63 @@ std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> 
       others.push_back(s.phrase);
     }
   }
-  if (single.empty() && entries_of.empty() && others.empty()) return std::nullopt;
+  bool empty() const { return single.empty() && entries_of.empty() && others.empty(); }
+  bool only_singles() const { return entries_of.empty() && others.empty(); }
+
+  // "the residual and some entries of the solution and singular values"
+  std::string subject() const {
+    std::vector<std::string_view> plural(others);
+    const std::string entries = std::string(kEntriesOf) + joined(entries_of);
+    if (!entries_of.empty()) plural.insert(plural.begin(), entries);
+    const std::string some = plural.empty() ? std::string() : "some " + joined(plural);
+    std::vector<std::string_view> named(single);
+    if (!some.empty()) named.push_back(some);
+    return joined(named);
+  }
+};
+
+// Of numbers each shown as the double nearest its exact value.
+std::string nearest_clause(const Named& n) {
   const std::string range(kBelowRange);
-  if (entries_of.empty() && others.empty()) {
+  if (n.only_singles()) {
     // Single numbers shown as 0 are said to be no zeros in so many words: a determinant
     // shown as 0 is otherwise read as singular.
-    const bool one = single.size() == 1;
-    if (all_zero) {
-      return joined(single) + (one ? " is not zero: it lies" : " are not zero: they lie") + range +
+    const bool one = n.single.size() == 1;
+    if (n.all_zero) {
+      return joined(n.single) + (one ? " is not zero: it lies" : " are not zero: they lie") + range +
              (one ? " and is shown as its nearest double, 0" : " and are shown as their nearest doubles, 0");
     }
-    if (one) return joined(single) + " lies" + range + ": it is shown as its nearest double";
+    if (one) return joined(n.single) + " lies" + range + ": it is shown as its nearest double";
   }
-  std::vector<std::string_view> plural(others);
-  const std::string entries = std::string(kEntriesOf) + joined(entries_of);
-  if (!entries_of.empty()) plural.insert(plural.begin(), entries);
-  const std::string some = plural.empty() ? std::string() : "some " + joined(plural);
-  std::vector<std::string_view> named(single);
-  if (!some.empty()) named.push_back(some);
-  return joined(named) + " lie" + range + ": each is shown as its nearest double, 0 where it rounds to zero";
+  return n.subject() + " lie" + range + ": each is shown as its nearest double, 0 where it rounds to zero";
+}
+
+// Of subnormals a method in doubles formed: true of them whatever their error.
+std::string fewer_digits_clause(const Named& n) {
+  const std::string range(kBelowRange);
+  if (n.only_singles() && n.single.size() == 1) {
+    return n.subject() + " lies" + range + ", where a double keeps fewer of its digits";
+  }
+  return n.subject() + " lie" + range + ", where a double keeps fewer of their digits";
+}
+
+}  // namespace
+
+std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> shown) {
+  Named nearest, formed;
+  for (const ShownNumbers& s : shown) {
+    const bool subnormal = std::any_of(s.values.begin(), s.values.end(), shown_below_range);
+    if (s.nearest && (subnormal || s.rounded_to_zero)) {
+      nearest.add(s);
+    } else if (!s.nearest && subnormal) {
+      formed.add(s);
+    }
+  }
+  if (nearest.empty() && formed.empty()) return std::nullopt;
+  std::string line;
+  if (!nearest.empty()) line = nearest_clause(nearest);
+  if (!formed.empty()) line += (line.empty() ? "" : "; ") + fewer_digits_clause(formed);
+  return line;
 }
 
 bool is_below_range_line(std::string_view assumption) { return assumption.find(kBelowRange) != std::string_view::npos; }

@@ -22,6 +22,8 @@ const double kMixed[] = {1.0, -5e-324, 0.0};
 TEST(BelowRangeLine, SaysWhichOutputsHoldANumberBelowTheRange) {
   const std::string range = " below the double range (about 2.2e-308)";
   const std::string each = ": each is shown as its nearest double, 0 where it rounds to zero";
+  const std::string fewer = ", where a double keeps fewer of their digits";
+  const std::string zero = " is not zero: it lies" + range + " and is shown as its nearest double, 0";
   const struct {
     const char* what;
     std::optional<std::string> line;
@@ -32,8 +34,7 @@ TEST(BelowRangeLine, SaysWhichOutputsHoldANumberBelowTheRange) {
       {"entries of two factors said together, a list after them",
        ov::below_range_line({{"singular values", kSubnormal}, {"entries of L", kMixed}, {"entries of U", kZero, true}}),
        "some entries of L and U and singular values lie" + range + each},
-      {"one number rounded to 0", ov::below_range_line({{"the determinant", kZero, true, true}}),
-       "the determinant is not zero: it lies" + range + " and is shown as its nearest double, 0"},
+      {"one number rounded to 0", ov::below_range_line({{"the determinant", kZero, true, true}}), "the determinant" + zero},
       {"one subnormal number", ov::below_range_line({{"the trace", kSubnormal, false, true}}),
        "the trace lies" + range + ": it is shown as its nearest double"},
       {"two numbers rounded to 0",
@@ -43,6 +44,19 @@ TEST(BelowRangeLine, SaysWhichOutputsHoldANumberBelowTheRange) {
        ov::below_range_line({{"entries of the solution", kSubnormal}, {"the determinant", kOne, false, true},
                              {"the residual", kZero, true, true}}),
        "the residual and some entries of the solution lie" + range + each},
+      {"entries a method in doubles formed",
+       ov::below_range_line({{"entries of the exponential", kMixed, false, false, false}}),
+       "some entries of the exponential lie" + range + fewer},
+      {"one number a method in doubles formed",
+       ov::below_range_line({{"the integral", kSubnormal, false, true, false}}),
+       "the integral lies" + range + ", where a double keeps fewer of its digits"},
+      {"a 0 a method in doubles formed, which may be exact",
+       ov::below_range_line({{"the integral", kZero, true, true, false}}), std::nullopt},
+      {"nearest and formed numbers, each said as it holds",
+       ov::below_range_line({{"the eigenvalue", kZero, true, true},
+                             {"entries of the eigenvector", kSubnormal, false, false, false},
+                             {"the spectral radius", kSubnormal, false, true, false}}),
+       "the eigenvalue" + zero + "; the spectral radius and some entries of the eigenvector lie" + range + fewer},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.line, c.expected) << c.what;

@@ -10,10 +10,12 @@
 // decomposition comes first, so that a small singular value keeps its digits whether the
 // rows, the columns or both are scaled apart.
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -202,6 +204,32 @@ ov::ScriptResultOf<const ExactSpectralData*> exact_gram_data(const ScriptValue& 
   return &kept.keep(std::move(key), std::move(data));
 }
 
+// How many of A's singular values are 0 exactly: the multiplicity of the Gram
+// polynomial's root 0.
+ov::ScriptResultOf<std::size_t> zero_singular_values(const ScriptValue& A) {
+  const std::vector<Rational>& p = OV_TRY(exact_gram_data(A))->polynomial;
+  std::size_t zero_roots = 0;
+  while (zero_roots < p.size() && sgn(p[p.size() - 1 - zero_roots]) == 0) ++zero_roots;
+  return zero_roots;
+}
+
+// The exponent e of the binade (2^(e-1), 2^e] of the j-th largest square of A's singular
+// values, counted exactly on the Gram polynomial; nothing where that value is 0. Kept on
+// the thread as the exact data are: the body asks for some of A, and its check for the
+// same of A with its columns reversed.
+ov::ScriptResultOf<std::optional<long>> gram_root_binade(const ScriptValue& A, std::size_t j) {
+  using Binades = std::map<std::size_t, std::optional<long>>;
+  thread_local KeptOnThread<std::vector<double>, Binades> kept;
+  std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
+  Binades* binades = kept.find(key);
+  if (binades == nullptr) binades = &kept.keep(std::move(key), Binades());
+  if (const auto found = binades->find(j); found != binades->end()) return found->second;
+  const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
+  const std::optional<long> e = OV_TRY(counted_stage(
+      [&] { return longest_bits(polynomial); }, [&] { return root_binade(polynomial, j); }, StepCost::kLongByShort));
+  return (*binades)[j] = e;
+}
+
 }  // namespace
 
 // ---- Singular values --------------------------------------------------------------------
@@ -239,9 +267,7 @@ ov::ScriptResultOf<ShownSingularValues> nearest_singular_values(const ScriptValu
 // How many of the nearest singular values (descending) are shown as 0 though they are
 // not: those past the exact rank, the Gram polynomial's zero roots, are 0 exactly.
 ov::ScriptResultOf<std::size_t> rounded_to_zero(const ScriptValue& A, std::span<const double> sigma) {
-  const std::vector<Rational>& p = OV_TRY(exact_gram_data(A))->polynomial;
-  std::size_t zero_roots = 0;
-  while (zero_roots < p.size() && sgn(p[p.size() - 1 - zero_roots]) == 0) ++zero_roots;
+  const std::size_t zero_roots = OV_TRY(zero_singular_values(A));
   const auto shown_zero = static_cast<std::size_t>(std::count(sigma.begin(), sigma.end(), 0.0));
   return shown_zero > zero_roots ? shown_zero - zero_roots : 0;
 }
@@ -266,10 +292,9 @@ ScriptResult singular_values_body(ScriptValue A) {
   const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(sigma)));
   const ScriptValue values = ov::value_new_float_list(shown.values);
   // Only values that are their exact ones' nearest doubles are said to be.
-  if (!shown.nearest) return result_dict({{"singular_values", values}});
-  const bool rounded = OV_TRY(rounded_to_zero(A, shown.values)) > 0;
+  const bool rounded = shown.nearest && OV_TRY(rounded_to_zero(A, shown.values)) > 0;
   return result_with_lines({{"singular_values", values}},
-                           {below_range_line({{"singular values", shown.values, rounded}})});
+                           {below_range_line({{"singular values", shown.values, rounded, false, shown.nearest}})});
 }
 
 // The p-th power sums of the squared values against the exact traces of the powers of
@@ -553,15 +578,15 @@ ScriptResult polar_answer(ScriptValue A) {
   const std::optional<NearestPolar>& nearest = settled.answer;
   const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
   // P's diagonal is positive: a 0 there is an entry below the double range rounded to
-  // its nearest double, which the answer shows, saying so.
+  // its nearest double, which the answer shows, saying so, and which leaves the doubles
+  // shown for P semidefinite at most.
   bool zero_on_diagonal = false;
   for (std::size_t i = 0; i < nearest->P.rows; ++i) zero_on_diagonal = zero_on_diagonal || nearest->P(i, i) == 0.0;
   const std::optional<std::string> below_range =
       below_range_line({{"entries of U", nearest->U.entries, nearest->U_rounded_to_zero},
                         {"entries of P", nearest->P.entries, zero_on_diagonal || nearest->P_rounded_to_zero}});
   const ScriptValue result = result_with_lines({{"U", U}, {"P", P}}, {below_range});
-  if (holds_non_finite_number(result) || zero_on_diagonal || OV_TRY(steps::shown_positive_definite(nearest->P)))
-    return result;
+  if (holds_non_finite_number(result) || OV_TRY(steps::shown_positive_definite(nearest->P))) return result;
   const bool too_small = OV_TRY(stretch_too_small(A, M, nearest->P));
   return result_with_lines({{"U", U}, {"P", P}},
                            {below_range, std::string(too_small ? kStretchTooFewDigits : kStretchNotDefinite)});
@@ -705,17 +730,22 @@ struct LowRankErrors {
 };
 // A_k (`nearest`: each entry its exact value's nearest double, a nonzero one shown as 0
 // where Ak says so) and its two errors; the line on numbers below the double range says so
-// of those shown as their nearest doubles.
+// of those shown as their nearest doubles, and of the others only that a subnormal among
+// them keeps fewer digits.
 ScriptValue low_rank_dict(const NearestLeadingPart& Ak, bool nearest, LowRankErrors e) {
   std::vector<double> errors;
   if (e.two_nearest) errors.push_back(e.two);
   if (e.frobenius_nearest) errors.push_back(e.frobenius);
-  const std::span<const double> entries = nearest ? std::span<const double>(Ak.Ak.entries) : std::span<const double>();
-  return result_with_lines({{"approximation", double_matrix_value(Ak.Ak)},
-                            {"error2", ScriptValue::from_float(e.two)},
-                            {"errorF", ScriptValue::from_float(e.frobenius)}},
-                           {below_range_line({{"entries of the approximation", entries, nearest && Ak.rounded_to_zero},
-                                              {"errors", errors, e.two_nearest && e.rounded_to_zero}})});
+  const std::span<const double> two_formed(&e.two, e.two_nearest ? 0 : 1);
+  const std::span<const double> frobenius_formed(&e.frobenius, e.frobenius_nearest ? 0 : 1);
+  return result_with_lines(
+      {{"approximation", double_matrix_value(Ak.Ak)},
+       {"error2", ScriptValue::from_float(e.two)},
+       {"errorF", ScriptValue::from_float(e.frobenius)}},
+      {below_range_line({{"entries of the approximation", Ak.Ak.entries, nearest && Ak.rounded_to_zero, false, nearest},
+                         {"errors", errors, e.two_nearest && e.rounded_to_zero},
+                         {"the 2-norm error", two_formed, false, true, false},
+                         {"the Frobenius-norm error", frobenius_formed, false, true, false}})});
 }
 
 // The errors from the rotations' values, each rounded once.
@@ -820,6 +850,7 @@ ov::ScriptResultOf<NearestLeadingPart> settled_approximation_of(const ScriptValu
                                                                 std::size_t k) {
   const std::size_t r = S.size();
   Rational c(-1);
+  std::optional<EigenvaluesApart> apart;
   double log2_condition = std::nan("");
   if (k < r) {
     const Rational largest = binary_value(S[0]), spread = largest * Rational(kRotationsSpread);
@@ -830,6 +861,10 @@ ov::ScriptResultOf<NearestLeadingPart> settled_approximation_of(const ScriptValu
     }, StepCost::kLongByShort));
     if (!point) return refuse(kNotUnique);
     c = *point;
+    // The binades of sigma_k^2 and sigma_(k+1)^2: where they lie far apart, the kernel
+    // settles A_k from an exact approximation whose bound their gap sets.
+    if (const std::optional<long> top = OV_TRY(gram_root_binade(A, k)))
+      apart = EigenvaluesApart{OV_TRY(gram_root_binade(A, k + 1)), *top - 1};
     const double upper = ov::rational_to_float(binary_value(S[k - 1]) * binary_value(S[k - 1]) - c);
     const double lower = ov::rational_to_float(c - binary_value(S[k]) * binary_value(S[k]));
     const double nearest = std::fmin(upper, lower), farthest = std::fmax(ov::rational_to_float(largest * largest - c),
@@ -851,7 +886,7 @@ ov::ScriptResultOf<NearestLeadingPart> settled_approximation_of(const ScriptValu
   const ExactGram exact = OV_TRY(exact_gram(A));
   const bool tall = exact.N.cols <= exact.N.rows;
   SettledOrLast<NearestLeadingPart> Ak =
-      OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, log2_condition));
+      OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, k, log2_condition, apart));
   if (!Ak.answer) return refuse(approximation_unsettled(Ak));
   if (!tall) Ak.answer->Ak = transpose(Ak.answer->Ak);
   return std::move(*Ak.answer);
@@ -884,6 +919,9 @@ ov::ScriptResultOf<NearestLeadingPart> settled_approximation(const ScriptValue& 
   if (!key.empty()) kept.keep(std::move(key), Settled{M, Ak});
   return Ak;
 }
+
+// 2^-1075, half the least subnormal: a number no larger rounds to 0.
+constexpr long kHalfSubnormalExponent = -1075;
 
 // Below this size of sigma_(k+1) against sigma_1 the rotations' value of it holds fewer
 // than about 30 of its digits (their error is a few units of sigma_1's rounding), and
@@ -934,13 +972,24 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
     Ak = NearestLeadingPart{OV_TRY(input_doubles(A))};
     settled = true;
   } else {
-    errors = *OV_TRY(shown_errors(A, o, k, false));
     // Settled whatever the rotations' sigma_(k+1): how far it lies from the exact one
     // differs between two runs of them, and an answer must not be settled in one and
-    // not in the run that checks it.
+    // not in the run that checks it. Settled before the errors are placed: a refusal as
+    // not unique places nothing, and the counts it makes on the Gram polynomial serve
+    // the errors too.
     if (!settled) {
       Ak = OV_TRY(settled_approximation(A, o.svd.sigma, k));
       settled = true;
+    }
+    // A tail whose every square is at most 2^-2150 / (r - k) has a length of at most
+    // 2^-1075, half the least subnormal: both errors' nearest doubles are 0 (sigma_(k+1)
+    // not itself 0, A's rank being above k), and no value need be placed.
+    const std::size_t r = o.svd.sigma.size();
+    const std::optional<long> tail = OV_TRY(gram_root_binade(A, k + 1));
+    if (tail && *tail + static_cast<long>(std::bit_width(r - k - 1)) <= 2 * kHalfSubnormalExponent) {
+      errors.rounded_to_zero = true;
+    } else {
+      errors = *OV_TRY(shown_errors(A, o, k, false));
     }
   }
   return LowRank{low_rank_dict(Ak, settled, errors), settled};
@@ -979,9 +1028,7 @@ ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue&
   const std::optional<double>* length = kept.find(key);
   // The exact zeros among the tail (the Gram polynomial's zero roots, the smallest values)
   // add nothing to its length: beside one value or none, the length is that value or 0.
-  const std::vector<Rational>& p = OV_TRY(exact_gram_data(A))->polynomial;
-  std::size_t zero_roots = 0;
-  while (zero_roots < p.size() && sgn(p[p.size() - 1 - zero_roots]) == 0) ++zero_roots;
+  const std::size_t zero_roots = OV_TRY(zero_singular_values(A));
   const std::size_t nonzero = tail.size() - std::min(zero_roots, tail.size());
   if (length == nullptr && nonzero <= 1) length = &kept.keep(std::move(key), nonzero == 1 ? tail[0] : 0.0);
   if (length == nullptr) {

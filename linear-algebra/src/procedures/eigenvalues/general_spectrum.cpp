@@ -91,7 +91,17 @@ ScriptResult general_eigenvalues_body(ScriptValue A) {
   // The radius is the largest modulus, as the double nearest to it: of the values shown,
   // each part rounded once, it can lie a unit off.
   if (!std::isfinite(proved->spectral_radius)) return refuse(kResultTooLarge);
-  return result_dict({{"eigenvalues", spectrum_value(proved->values)}, {"spectral_radius", flt(proved->spectral_radius)}});
+  std::vector<double> parts;
+  for (const SpectrumValue& v : proved->values) {
+    parts.push_back(v.re);
+    if (v.complex) parts.push_back(v.im);
+  }
+  const ShownNumbers values{"eigenvalues", parts, proved->rounded_to_zero, false, proved->nearest};
+  const ShownNumbers radius{"the spectral radius", {&proved->spectral_radius, 1}, proved->radius_rounded_to_zero, true,
+                            proved->radius_nearest};
+  return result_with_lines({{"eigenvalues", spectrum_value(proved->values)},
+                            {"spectral_radius", flt(proved->spectral_radius)}},
+                           {below_range_line({values, radius})});
 }
 
 ScriptResult check_general_eigenvalues(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -172,7 +172,15 @@ ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Ration
     }
   }
   const std::vector<double> eigenvector = OV_TRY(shown_eigenvector(in, p, extreme.root, start));
-  return result_dict({{"eigenvalue", flt(extreme.nearest)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
+  // The eigenvalue is 0 only where p(0) = 0 and its interval holds 0; an entry of the
+  // eigenvector shown as 0 may be exact or rounded, and only subnormal ones are said to
+  // lie below the range.
+  const bool zero_root = sgn(p.back()) == 0 && extreme.root.lo <= 0 && 0 <= extreme.root.hi;
+  const bool rounded_to_zero = extreme.nearest == 0.0 && !zero_root;
+  return result_with_lines(
+      {{"eigenvalue", flt(extreme.nearest)}, {"eigenvector", ov::value_new_float_list(eigenvector)}},
+      {below_range_line({shown_one("the eigenvalue", extreme.nearest, rounded_to_zero),
+                         {"entries of the eigenvector", eigenvector}})});
 }
 
 // The shared check of both iterations: the form of the eigenvector; the eigenvalue

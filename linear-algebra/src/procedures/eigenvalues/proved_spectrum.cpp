@@ -41,12 +41,19 @@ ScriptResultOf<Proved> proved_eigenvalues(const std::vector<Rational>& p, std::s
   if (roots) {
     std::vector<SpectrumValue> values;
     values.reserve(roots->size());
-    double radius = 0.0;
+    ProvedSpectrum spectrum;
     for (const RoundedRoot& r : *roots) {
       values.push_back({r.value.re, r.value.im, r.value.im != 0.0});
-      if (!(r.modulus <= radius)) radius = r.modulus;
+      if (!(r.modulus <= spectrum.spectral_radius)) spectrum.spectral_radius = r.modulus;
+      spectrum.nearest = spectrum.nearest && r.nearest;
+      spectrum.rounded_to_zero = spectrum.rounded_to_zero || r.rounded_to_zero;
+      spectrum.radius_nearest = spectrum.radius_nearest && r.modulus_nearest;
     }
-    proved = ProvedSpectrum{proved_eigenvalue_order(std::move(values)), radius};
+    // The radius is 0 exactly where every eigenvalue is: p = x^n.
+    spectrum.radius_rounded_to_zero = spectrum.spectral_radius == 0.0 &&
+                                      std::any_of(p.begin() + 1, p.end(), [](const Rational& c) { return sgn(c) != 0; });
+    spectrum.values = proved_eigenvalue_order(std::move(values));
+    proved = std::move(spectrum);
   }
   return kept.keep(p, std::move(proved));
 }

@@ -51,10 +51,15 @@ ov::ScriptResultOf<std::string_view> unproved_spectrum_cause(const std::vector<o
 // ones ascending, then conjugate pairs by real part, the member of positive imaginary
 // part first), with multiplicity; an infinite part stands for one past the double range.
 // And the spectral radius, the largest modulus, as the double nearest to it where the
-// proof places it (the largest modulus of the values otherwise).
+// proof places it (the largest modulus of the values otherwise). What the line on
+// numbers below the double range needs: whether every part of every value is the double
+// nearest to it, and whether a part shown as 0 is a nonzero part rounded; the same of the
+// radius.
 struct ProvedSpectrum {
   std::vector<SpectrumValue> values;
   double spectral_radius = 0.0;
+  bool nearest = true, rounded_to_zero = false;
+  bool radius_nearest = true, radius_rounded_to_zero = false;
 };
 // `seeds` (any number; eigenvalues a method in doubles found) save work where they lie
 // near the eigenvalues. Nothing where no proof tells them apart. Kept for the last p on

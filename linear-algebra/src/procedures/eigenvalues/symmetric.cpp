@@ -68,8 +68,12 @@ ScriptResultOf<Decomposition> decompose(const ScriptValue& A) {
 // The eigenvalues, ascending, each the double nearest to it (proved_eigenvalues, seeded
 // by the rotations' values at A's size): every eigenvalue of a symmetric matrix is a real
 // root of its characteristic polynomial, which the rotations in doubles find only to
-// within a rounding error of |A|.
-ScriptResultOf<std::vector<double>> proved_ascending(const Decomposition& d, std::span<const std::size_t> order) {
+// within a rounding error of |A|. And whether a nonzero one is shown as 0.
+struct Ascending {
+  std::vector<double> values;
+  bool rounded_to_zero = false;
+};
+ScriptResultOf<Ascending> proved_ascending(const Decomposition& d, std::span<const std::size_t> order) {
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(d.input.exact));
   std::vector<SpectrumValue> seeds;
   seeds.reserve(order.size());
@@ -78,14 +82,14 @@ ScriptResultOf<std::vector<double>> proved_ascending(const Decomposition& d, std
   if (!proved || proved->values.size() != seeds.size()) {
     return ScriptError::value(std::string(OV_TRY(unproved_spectrum_cause(p))));
   }
-  std::vector<double> values;
-  values.reserve(proved->values.size());
+  Ascending ascending{{}, proved->rounded_to_zero};
+  ascending.values.reserve(proved->values.size());
   for (const SpectrumValue& v : proved->values) {
     if (v.complex) return ScriptError::value(kSpectrumUnresolved);
     if (!std::isfinite(v.re)) return ScriptError::value(std::string(kResultTooLarge));
-    values.push_back(v.re);
+    ascending.values.push_back(v.re);
   }
-  return values;
+  return ascending;
 }
 
 // The indices of the rotations' eigenvalues, ascending.
@@ -115,10 +119,6 @@ ScriptResult refuse_close_eigenvalues(const std::vector<ov::Rational>& p, bool b
                 (beside_largest ? "largest" : "larger of them") + ") for double precision to determine their eigenvectors");
 }
 
-ScriptResult eigen_result(ScriptValue values, ScriptValue vectors) {
-  return result_dict({{"eigenvalues", std::move(values)}, {"eigenvectors", std::move(vectors)}});
-}
-
 // 0.0 when the list equals its own ascending sort, FAILURE_RESIDUAL otherwise.
 ScriptResult order_penalty(const ScriptValue& values) {
   const ScriptValue sorted = OV_TRY(ov::builtin_sorted(values, false));
@@ -140,8 +140,9 @@ ScriptValue sort_index_key_closure(ov::CellRef cell) {
 
 ScriptResult symmetric_eigenvalues_body(ScriptValue A) {
   const Decomposition d = OV_TRY(decompose(A));
-  const std::vector<double> values = OV_TRY(proved_ascending(d, ascending_order(d.eigen)));
-  return result_dict({{"eigenvalues", ov::value_new_float_list(values)}});
+  const Ascending ascending = OV_TRY(proved_ascending(d, ascending_order(d.eigen)));
+  return result_with_lines({{"eigenvalues", ov::value_new_float_list(ascending.values)}},
+                           {below_range_line({{"eigenvalues", ascending.values, ascending.rounded_to_zero}})});
 }
 
 ScriptResult check_symmetric_eigenvalues(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -176,7 +177,8 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   for (const ScriptValue& i : *OV_TRY(items(order_value))) order.push_back(static_cast<std::size_t>(i.as_int()));
   OV_TRY(charge_steps(3 * n * n));
 
-  const std::vector<double> values = OV_TRY(proved_ascending(d, order));
+  const Ascending ascending = OV_TRY(proved_ascending(d, order));
+  const std::vector<double>& values = ascending.values;
   // The eigenvectors of eigenvalues that close are not determined by the digits of A.
   std::vector<double> rotated;
   for (std::size_t i : order) rotated.push_back(eigen.values[i]);
@@ -191,7 +193,8 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(d.input.exact));
   ValueVec rows;
   rows.reserve(n);
-  std::vector<double> start(n);
+  std::vector<double> start(n), entries;
+  entries.reserve(n * n);
   // Each eigenvalue shown lies alone in its cell: its neighbours stand 1e-8 of it apart.
   const std::vector<std::optional<IsolatedRoot>> eigenvalues = OV_TRY(eigenvalues_in_cells(p, values));
   for (std::size_t k = 0; k < n; ++k) {
@@ -201,8 +204,14 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
     if (eigenvalue) v = OV_TRY(signed_exact_eigenvector(d.input.exact, p, *eigenvalue, start));
     if (!v) return refuse("the eigenvectors of A are so sensitive to its digits that no precision up to 8192 bits settles them");
     rows.push_back(ov::value_new_float_list(*v));
+    entries.insert(entries.end(), v->begin(), v->end());
   }
-  return eigen_result(ov::value_new_float_list(values), ov::value_new_list(std::move(rows)));
+  // An entry of an eigenvector shown as 0 may be exact or rounded: only subnormal ones are
+  // said to lie below the range.
+  return result_with_lines({{"eigenvalues", ov::value_new_float_list(values)},
+                            {"eigenvectors", ov::value_new_list(std::move(rows))}},
+                           {below_range_line({{"eigenvalues", values, ascending.rounded_to_zero},
+                                              {"entries of the eigenvectors", entries}})});
 }
 
 ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -189,13 +189,13 @@ bool inside_safe_range(std::span<const double> entries) {
 // The exact process for the vectors as validated, kept on the thread under their doubles,
 // for the body and then its check ask for it of the same vectors; charged each time as the
 // rational products and sums of the process are.
-ov::ScriptResultOf<std::optional<DoubleMatrix>> kept_exact_gram_schmidt(const ScriptValue& vectors, std::size_t rows,
+ov::ScriptResultOf<std::optional<NearestBasis>> kept_exact_gram_schmidt(const ScriptValue& vectors, std::size_t rows,
                                                                         std::size_t cols) {
   OV_TRY(charge_steps(2 * rows * rows * cols));
   std::vector<double> key = OV_TRY(flat_numbers(vectors));
   key.push_back(static_cast<double>(cols));
-  thread_local KeptOnThread<std::vector<double>, std::optional<DoubleMatrix>> kept;
-  if (const std::optional<DoubleMatrix>* found = kept.find(key)) return *found;
+  thread_local KeptOnThread<std::vector<double>, std::optional<NearestBasis>> kept;
+  if (const std::optional<NearestBasis>* found = kept.find(key)) return *found;
   std::vector<std::vector<ov::Rational>> decimals;
   const ScriptValue exact = OV_TRY(to_exact_matrix(vectors));
   for (const ScriptValue& row : *OV_TRY(items(exact))) decimals.push_back(rationals_of(row));
@@ -249,15 +249,19 @@ ScriptResult gram_schmidt_body(ScriptValue vectors) {
         two_pass_gram_schmidt<WideDouble>(OV_TRY(decimal_matrix(vectors, rows, cols)), L, kTrustedRemainder));
     if (found) basis = rounded(*found);
   }
-  if (basis && passes_keep_digits(*basis, L, /*every_entry=*/!in_range)) {
+  // A subnormal entry keeps only the digits the passes' bound leaves it beside unit size,
+  // as every entry of data beyond the range must: it is tested as they are.
+  if (basis && passes_keep_digits(*basis, L, /*every_entry=*/!in_range || has_subnormal(basis->entries))) {
     return result_dict({{"orthonormal", double_matrix_value(*basis)}});
   }
   // The passes may have lost digits of the e_j (for nearly dependent vectors, a direction
   // exactly along an axis shown off it by 1e-10): the vectors of the exact process are
   // shown, each entry rounded once.
-  const std::optional<DoubleMatrix> exact_basis = OV_TRY(kept_exact_gram_schmidt(vectors, rows, cols));
+  const std::optional<NearestBasis> exact_basis = OV_TRY(kept_exact_gram_schmidt(vectors, rows, cols));
   if (!exact_basis) return refuse(kDependent);
-  return result_dict({{"orthonormal", double_matrix_value(*exact_basis)}});
+  return result_with_lines({{"orthonormal", double_matrix_value(exact_basis->vectors)}},
+                           {below_range_line({{"entries of the orthonormal vectors", exact_basis->vectors.entries,
+                                               exact_basis->rounded_to_zero}})});
 }
 
 ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -325,9 +329,9 @@ ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& ou
   }
   double distance = 0.0;
   if (!(4.0 * static_cast<double>(rows) * row_spread(L) * measured <= kGramSchmidtTolerance)) {
-    const std::optional<DoubleMatrix> exact_basis = OV_TRY(kept_exact_gram_schmidt(given_V, rows, cols));
+    const std::optional<NearestBasis> exact_basis = OV_TRY(kept_exact_gram_schmidt(given_V, rows, cols));
     if (!exact_basis) return read_failure_residual();
-    distance = largest_distance(OV_TRY(flat_numbers(given_Q)), exact_basis->entries);
+    distance = largest_distance(OV_TRY(flat_numbers(given_Q)), exact_basis->vectors.entries);
   }
   return max_of({flt(orth), flt(tri), flt(span), flt(distance)});
 }

@@ -164,7 +164,9 @@ ScriptResult matrix_exponential_body(ScriptValue A) {
   const double norm = one_norm(F);
   OV_TRY(ov::charge_step());
   if (50 < norm) return refuse("this version computes exp(A) for |A|_1 <= 50 (larger norms lose accuracy)");
-  return result_dict({{"exponential", double_matrix_value(OV_TRY(compute_matrix_exponential(F, 0)))}});
+  const DoubleMatrix E = OV_TRY(compute_matrix_exponential(F, 0));
+  return result_with_lines({{"exponential", double_matrix_value(E)}},
+                           {below_range_line({shown_formed("entries of the exponential", E.entries)})});
 }
 
 // The answer against a second evaluation that halves and squares twice more, and the
@@ -320,15 +322,15 @@ ov::ScriptResultOf<RootSeed> root_seed(const ScriptValue& A, std::size_t n) {
 // A is `known_definite`, where A is not positive definite. The body and then its check
 // ask for the root of one A: the last is kept on the thread under A's doubles where those
 // name its entries.
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_root_of(const ScriptValue& A, std::size_t n, bool known_definite) {
-  thread_local KeptOnThread<DoubleMatrix, std::optional<DoubleMatrix>> kept;
+ov::ScriptResultOf<std::optional<NearestRoot>> nearest_root_of(const ScriptValue& A, std::size_t n, bool known_definite) {
+  thread_local KeptOnThread<DoubleMatrix, std::optional<NearestRoot>> kept;
   const bool keyed = doubles_name_entries(A);
   const DoubleMatrix doubles = OV_TRY(read_double_matrix(A));
   if (keyed) {
-    if (const std::optional<DoubleMatrix>* root = kept.find(doubles)) return *root;
+    if (const std::optional<NearestRoot>* root = kept.find(doubles)) return *root;
   }
   const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
-  std::optional<DoubleMatrix> root;
+  std::optional<NearestRoot> root;
   if (known_definite || OV_TRY(nearest_cholesky_factor(decimals))) {
     root = OV_TRY(nearest_square_root(decimals, OV_TRY(root_seed(A, n))));
   }
@@ -376,11 +378,14 @@ constexpr std::string_view kRootTooClose = "A is too close to singular for its s
 // doubles are positive definite, decided exactly (shown_positive_definite); otherwise the
 // cause that holds: the root is near enough, but A so near singular that its doubles are
 // not positive definite, and no root but the nearest doubles can then be vouched for.
+// Its entries are held only to the root's tolerance: one below the normal range is no
+// nearest double.
 ScriptResult definite_root_answer(const DoubleMatrix& S) {
   if (!OV_TRY(shown_positive_definite(S))) {
     return refuse("A is too close to singular for its square root to stay positive definite in double precision");
   }
-  return result_dict({{"sqrt", double_matrix_value(S)}});
+  return result_with_lines({{"sqrt", double_matrix_value(S)}},
+                           {below_range_line({shown_formed("entries of the root", S.entries)})});
 }
 
 constexpr std::string_view kRootNotDefinite =
@@ -389,9 +394,11 @@ constexpr std::string_view kRootNotDefinite =
 // The root's nearest doubles, shown whether or not they are positive definite: where A
 // lies so near singular that the root's small eigenvalues sink below the rounding of its
 // large entries, they are not, though the root is, and a line says so.
-ScriptResult nearest_root_answer(const DoubleMatrix& S) {
+ScriptResult nearest_root_answer(const NearestRoot& nearest) {
+  const DoubleMatrix& S = nearest.S;
   const ScriptValue root = double_matrix_value(S);
-  const std::optional<std::string> below_range = below_range_line({{"entries of the root", S.entries}});
+  const std::optional<std::string> below_range =
+      below_range_line({{"entries of the root", S.entries, nearest.rounded_to_zero}});
   if (OV_TRY(shown_positive_definite(S))) return result_with_lines({{"sqrt", root}}, {below_range});
   return result_with_lines({{"sqrt", root}}, {below_range, std::string(kRootNotDefinite)});
 }
@@ -462,7 +469,7 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
     }
     determinant = minor;
   }
-  if (const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(A, n, true))) return nearest_root_answer(*nearest);
+  if (const std::optional<NearestRoot> nearest = OV_TRY(nearest_root_of(A, n, true))) return nearest_root_answer(*nearest);
   DoubleMatrix F = OV_TRY(read_double_matrix(A));
   // Where no precision settles the nearest doubles: the double root wherever it can be
   // shown within kRootTolerance of the exact root, and the MPFR one where it cannot.
@@ -583,8 +590,8 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
     for (std::size_t j = 0; j < i; ++j)
       if (reported(i, j) != reported(j, i)) return read_failure_residual();
   if (!OV_TRY(shown_positive_definite(reported))) {
-    const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(a_value, n, false));
-    if (!nearest || !(reported.entries == nearest->entries)) return read_failure_residual();
+    const std::optional<NearestRoot> nearest = OV_TRY(nearest_root_of(a_value, n, false));
+    if (!nearest || !(reported.entries == nearest->S.entries)) return read_failure_residual();
   }
   double backward = 0.0;
   const bool graded = graded_root(A);
@@ -607,8 +614,8 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
     backward = error_relative_to(worst, euclidean_length(A.entries, scratch));
   }
   if (!(backward <= kAcceptedResidual)) return flt(backward);
-  if (const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(a_value, n, false))) {
-    return flt(worse(backward, error_against_nearest(reported, *nearest) * (kAcceptedResidual / kRootTolerance)));
+  if (const std::optional<NearestRoot> nearest = OV_TRY(nearest_root_of(a_value, n, false))) {
+    return flt(worse(backward, error_against_nearest(reported, nearest->S) * (kAcceptedResidual / kRootTolerance)));
   }
   double forward = 0.0, rows_and_columns = std::numeric_limits<double>::infinity();
   std::optional<RootStart> start;

@@ -25,6 +25,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
 #include "procedures/numerical/numerical_procedures.hpp"
+#include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
@@ -349,8 +351,28 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
   return refuse("the iteration did not converge to a root");
 }
 
-ScriptValue root_dict(double root) {
-  return ov::value_new_dict({{ov::value_new_str("root"), ScriptValue::from_float(root)}});
+// The answer for a root the method shows as x, within [lo, hi]. Below the normal range x
+// is within a spacing of the root (p is 0 in doubles there), not proved its nearest
+// double: the root settled exactly between the doubles two spacings either side of x is
+// shown as its nearest double where the root check accepts that one, and the line says
+// which holds.
+ScriptResult root_answer(const FloatPolynomial& f, double x, double lo = -DBL_MAX, double hi = DBL_MAX) {
+  if (!steps::shown_below_range(x)) return steps::result_dict({{"root", ScriptValue::from_float(x)}});
+  const double inf = std::numeric_limits<double>::infinity();
+  const RootRegion around{Rational(std::nextafter(std::nextafter(x, -inf), -inf)),
+                          Rational(std::nextafter(std::nextafter(x, inf), inf)), false};
+  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, around));
+  const bool single = settled.kind == RootKind::Simple || settled.kind == RootKind::Multiple;
+  const bool inside = lo <= settled.nearest && settled.nearest <= hi;
+  if (single && inside && (settled.nearest == x || OV_TRY(is_root_to_double_precision(f, settled.nearest)))) {
+    // The root is 0 only where p(0) is.
+    const bool rounded_to_zero = settled.nearest == 0.0 && f.typed.doubles().back() != 0.0;
+    return steps::result_with_lines(
+        {{"root", ScriptValue::from_float(settled.nearest)}},
+        {steps::below_range_line({steps::shown_one("the root", settled.nearest, rounded_to_zero)})});
+  }
+  return steps::result_with_lines({{"root", ScriptValue::from_float(x)}},
+                                  {steps::below_range_line({steps::shown_formed_one("the root", x)})});
 }
 
 ScriptResultOf<double> float_of(const ScriptValue& v) { return OV_TRY(ov::builtin_float(v)).as_float(); }
@@ -416,7 +438,7 @@ ScriptResult newton_root_body(ScriptValue coefficients, ScriptValue x0) {
     OV_TRY(charge_steps(2));
     return minus_quotient(x, value, v);
   };
-  return root_dict(OV_TRY(iterate_to_polynomial_root(f, newton_step, OV_TRY(float_of(x0)), std::nullopt)));
+  return root_answer(f, OV_TRY(iterate_to_polynomial_root(f, newton_step, OV_TRY(float_of(x0)), std::nullopt)));
 }
 
 ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptValue x1) {
@@ -451,11 +473,11 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
       within_rounding(f, at_start + -at_start_prev, start, start_prev)) {
     const Rational at_x1 = OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x1, "x1"))));
     if (at_x1 == OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x0, "x0"))))) {
-      if (sgn(at_x1) == 0) return root_dict(start);
+      if (sgn(at_x1) == 0) return root_answer(f, start);
       return refuse(kHorizontal);
     }
   }
-  return root_dict(OV_TRY(iterate_to_polynomial_root(f, secant_step, start, start_prev)));
+  return root_answer(f, OV_TRY(iterate_to_polynomial_root(f, secant_step, start, start_prev)));
 }
 
 // ---- Bisection -------------------------------------------------------------------------------
@@ -467,7 +489,8 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   if (!OV_TRY(ov::op_lt(a, b)).as_bool()) return refuse("the interval must have a < b");
   if (ov::container_size(c) < 2) return refuse("a constant polynomial has no isolated root");
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
-  double lo = OV_TRY(float_of(a)), hi = OV_TRY(float_of(b));
+  const double lo_end = OV_TRY(float_of(a)), hi_end = OV_TRY(float_of(b));
+  double lo = lo_end, hi = hi_end;
   const int sign_a = OV_TRY(sign_at_end(f, a, "a", lo));
   const int sign_b = OV_TRY(sign_at_end(f, b, "b", hi));
   if (sign_a == 0 || sign_b == 0) {
@@ -500,16 +523,16 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   if (std::fabs(root) < DBL_MIN && !OV_TRY(f.at(root)).is_zero()) return refuse(kRootBelowNormalRange);
   // The root check the builder runs too: a root it would not accept is not reported.
   const bool accepted = OV_TRY(doubles_accept_root(f, root));
-  if (accepted && OV_TRY(double_holds_root(f.typed, root))) return root_dict(root);
+  if (accepted && OV_TRY(double_holds_root(f.typed, root))) return root_answer(f, root, lo_end, hi_end);
   // The one root inside, settled exactly: a simple one is answered where its error bound
   // vouches for it, or where the doubles accepted it already, as its nearest double
   // unless halving ended on the other one about it.
   const RootRegion inside{OV_TRY(exact_rational(a, "a")), OV_TRY(exact_rational(b, "b")), true};
   const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, root, inside));
   if (settled.kind == RootKind::Simple && (settled.vouched || accepted) && OV_TRY(showable(settled, f))) {
-    return root_dict(settled.shown);
+    return root_answer(f, settled.shown, lo_end, hi_end);
   }
-  if (accepted && settled.kind != RootKind::Multiple) return root_dict(root);
+  if (accepted && settled.kind != RootKind::Multiple) return root_answer(f, root, lo_end, hi_end);
   return refuse("the root is too ill-conditioned (a multiple or nearly multiple root)");
 }
 

@@ -28,6 +28,7 @@
 #include "ov/ops.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/quadrature/quadrature_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 
@@ -241,10 +242,26 @@ ScriptResult gauss_legendre_integral_body(ScriptValue coefficients, ScriptValue 
   const ScriptValue rule = OV_TRY(gauss_legendre_rule_body(std::move(n)));
   const ScriptValue nodes = OV_TRY(dict_get(rule, "nodes"));
   const ScriptValue weights = OV_TRY(dict_get(rule, "weights"));
-  const MappedTerms m = OV_TRY(mapped_terms(OV_TRY(RangePolynomial::of(p)), OV_TRY(number_of(a)), OV_TRY(number_of(b)),
+  const RangePolynomial integrand = OV_TRY(RangePolynomial::of(p));
+  const MappedTerms m = OV_TRY(mapped_terms(integrand, OV_TRY(number_of(a)), OV_TRY(number_of(b)),
                                             ov::list_box(nodes).items, ov::list_box(weights).items));
   OV_TRY(ov::charge_step());
-  return result_dict({{"integral", ScriptValue::from_float(whole_sum_estimate(m).to_double())}});
+  const double estimate = whole_sum_estimate(m).to_double();
+  if (estimate != 0.0 && !steps::shown_below_range(estimate)) {
+    return result_dict({{"integral", ScriptValue::from_float(estimate)}});
+  }
+  // Below the normal range the estimate keeps only the digits its rounding there leaves,
+  // and a 0 may stand for a nonzero value. The rule integrates a polynomial of degree up
+  // to 2n - 1 exactly: there its value is the exact integral, shown as its nearest double.
+  if (integrand.size() <= 2 * ov::list_box(nodes).items.size()) {
+    steps::NearestDoubles shown;
+    const double integral =
+        shown.round(OV_TRY(exact_integral(steps::exact_items(ov::list_box(p).items), exact_value(a), exact_value(b))));
+    return steps::result_with_lines({{"integral", ScriptValue::from_float(integral)}},
+                                    {steps::below_range_line({shown.shown_one("the integral")})});
+  }
+  return steps::result_with_lines({{"integral", ScriptValue::from_float(estimate)}},
+                                  {steps::below_range_line({steps::shown_formed_one("the integral", estimate)})});
 }
 
 ScriptResult gauss_legendre_reference_sum(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b,

@@ -5,13 +5,16 @@
 // texts), so the discrete solution is exact and each output rounds once. In two
 // dimensions the 5-point system 4u_ij - (neighbours) = h^2 f_ij is solved in doubles by
 // Gaussian elimination confined to the band of half-width m (the number of columns);
-// the matrix is symmetric positive definite, so no pivoting is needed.
+// the matrix is symmetric positive definite, so no pivoting is needed. Where scaling that
+// solution back takes a value below the normal range, the system is solved exactly
+// instead and each value rounded once.
 //
 // Both checks measure the defects of the h^2-scaled difference equations: in one
 // dimension each equation against the size of its own terms, at unbounded exponents and
 // on the decimals the body solved; in two dimensions the largest defect against the
 // size of the system's terms, at unit size.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -19,11 +22,13 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -196,6 +201,47 @@ class BandMatrix {
   std::vector<double> a_;
 };
 
+// The discrete solution of the 5-point system on the n x m grid of f (its rows) exactly,
+// each value rounded once and noted in `shown`: the right side h^2 f is brought to
+// integers over one denominator first, so that the elimination runs on the stencil's
+// small integers alone.
+ov::ScriptResultOf<std::vector<double>> exact_discrete_solution(const ov::ValueVec& rows, const ScriptValue& h,
+                                                               std::size_t n, std::size_t m,
+                                                               steps::NearestDoubles& shown) {
+  const std::size_t N = n * m;
+  const Rational h2 = exact_value(h) * exact_value(h);
+  std::vector<Rational> rhs;
+  rhs.reserve(N);
+  for (const ScriptValue& row : rows) {
+    for (const Rational& x : exact_items(ov::list_box(row).items)) rhs.push_back(h2 * x);
+  }
+  const ScaledIntegers scaled = scale_to_integers(rhs);
+  OV_TRY(charge_steps(N * N));
+  ov::ValueVec stencil, b;
+  stencil.reserve(N);
+  b.reserve(N);
+  for (std::size_t k = 0; k < N; ++k) {
+    const std::size_t i = k / m, j = k % m;
+    ov::ValueVec row(N, ov::new_fraction_value(Rational(0)));
+    row[k] = ov::new_fraction_value(Rational(4));
+    if (j > 0) row[k - 1] = ov::new_fraction_value(Rational(-1));
+    if (j + 1 < m) row[k + 1] = ov::new_fraction_value(Rational(-1));
+    if (i > 0) row[k - m] = ov::new_fraction_value(Rational(-1));
+    if (i + 1 < n) row[k + m] = ov::new_fraction_value(Rational(-1));
+    stencil.push_back(ov::value_new_list(std::move(row)));
+    b.push_back(ov::new_fraction_value(Rational(scaled.nums[k])));
+  }
+  const ScaledIntegers x =
+      OV_TRY(solve_exact_system_scaled(ov::value_new_list(std::move(stencil)), ov::value_new_list(std::move(b))));
+  const ov::ExactInt den = x.den * scaled.den;
+  std::vector<double> u(N);
+  for (std::size_t k = 0; k < N; ++k) {
+    u[k] = signed_quotient_to_float(x.nums[k], den);
+    shown.note(u[k], sgn(x.nums[k]) != 0);
+  }
+  return u;
+}
+
 }  // namespace
 
 ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
@@ -271,13 +317,24 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
     const double s = ov::fsum_doubles(terms);
     u[i] = OV_TRY(divide(b[i] - s, A.at(i, i)));
   }
-  for (double& x : u) x = std::ldexp(x, 2 * eh + ef);
+  // Scaled back below the normal range, a value keeps only the digits the scaling leaves
+  // it, and one it rounds to 0 would pass for an exact 0: there the discrete solution is
+  // found exactly.
+  bool below_range = false;
+  for (double& x : u) {
+    const bool nonzero = x != 0.0;
+    x = std::ldexp(x, 2 * eh + ef);
+    below_range = below_range || (nonzero && !(std::fabs(x) >= DBL_MIN));
+  }
+  steps::NearestDoubles shown;
+  if (below_range) u = OV_TRY(exact_discrete_solution(rows, h, n, m, shown));
   ov::ValueVec grid;
   grid.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     grid.push_back(ov::value_new_float_list(std::span<const double>(u.data() + i * m, m)));
   }
-  return result_dict({{"u", ov::value_new_list(std::move(grid))}});
+  return steps::result_with_lines({{"u", ov::value_new_list(std::move(grid))}},
+                                  {steps::below_range_line({shown.shown("values of u")})});
 }
 
 ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outputs) {

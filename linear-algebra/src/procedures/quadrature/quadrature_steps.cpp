@@ -49,4 +49,18 @@ ScriptResult polynomial_over_interval(const ScriptValue& coefficients, const Scr
   return p;
 }
 
+ov::ScriptResultOf<Rational> exact_integral(const std::vector<Rational>& c, const Rational& a, const Rational& b) {
+  const std::size_t d = c.size() - 1;
+  OV_TRY(charge_steps(5 * c.size() + 2));
+  // F(x) = x (c_0 x^d / (d + 1) + ... + c_d / 1).
+  std::vector<Rational> q(c.size());
+  for (std::size_t i = 0; i <= d; ++i) q[i] = c[i] / Rational(static_cast<long>(d + 1 - i));
+  auto antiderivative = [&](const Rational& x) {
+    Rational h = q[0];
+    for (std::size_t i = 1; i <= d; ++i) h = h * x + q[i];
+    return Rational(h * x);
+  };
+  return antiderivative(b) - antiderivative(a);
+}
+
 }  // namespace la::quadrature

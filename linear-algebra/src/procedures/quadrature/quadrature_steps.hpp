@@ -32,4 +32,9 @@ ov::ScriptResultOf<bool> is_whole_in_range(const ScriptValue& n, std::int64_t lo
 // then a < b.
 ScriptResult polynomial_over_interval(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b);
 
+// The integral of the polynomial c (highest power first, not empty) over [a, b], exactly:
+// F(b) - F(a) for the antiderivative F with F(0) = 0, by Horner's rule. Charged as the
+// runtime's operations would be.
+ov::ScriptResultOf<Rational> exact_integral(const std::vector<Rational>& c, const Rational& a, const Rational& b);
+
 }  // namespace la::quadrature

@@ -48,6 +48,15 @@ inline ShownNumbers shown_one(std::string_view phrase, const double& x, bool rou
   return {phrase, {&x, 1}, rounded_to_zero, true};
 }
 
+// Numbers a method in doubles formed, under `phrase`: not proved the doubles nearest their
+// exact values, of which the line says less (ov::ShownNumbers::nearest).
+inline ShownNumbers shown_formed(std::string_view phrase, std::span<const double> xs) {
+  return {phrase, xs, false, false, false};
+}
+inline ShownNumbers shown_formed_one(std::string_view phrase, const double& x) {
+  return {phrase, {&x, 1}, false, true, false};
+}
+
 // The numbers of one output as an exact path shows them: each exact value rounded once to
 // its nearest double, noting the doubles among them below the normal range and whether a
 // nonzero value rounded to 0, which its double alone cannot tell; what the line on

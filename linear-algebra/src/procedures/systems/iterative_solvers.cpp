@@ -258,19 +258,28 @@ ov::ScriptResultOf<std::optional<ScriptValue>> refined_on_given_residual(const G
 // otherwise that solution, each entry rounded once: the limit the iterates approach in
 // exact arithmetic, which rounding kept them from. A nearly singular A lets a vector far
 // from its solution satisfy every equation to the rounding of its terms, so the test that
-// stopped the iteration cannot tell the two apart. An iterate past the double range is
-// left as it is, for the result builder to refuse.
+// stopped the iteration cannot tell the two apart. The exact solution is shown too where
+// the iterate shows a number below the normal range or a 0: the iterate holds each entry
+// only to the tolerance of its largest, so that such an entry may lie anywhere near its
+// value, and a 0 may stand for a nonzero one. An iterate past the double range is left as
+// it is, for the result builder to refuse.
 ScriptResult standing_solution(const ScriptValue& A, const ScriptValue& b, const ScriptValue& x) {
   const std::vector<double> values = OV_TRY(float_items(x));
   if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
     return result_dict({{"solution", x}});
   }
   const systems::SolutionAgreement agreement = OV_TRY(systems::solution_agreement(A, b, values));
-  if (agreement.agrees) return result_dict({{"solution", x}});
-  for (const double v : agreement.exact) {
+  if (agreement.agrees &&
+      std::none_of(values.begin(), values.end(), [](double v) { return v == 0.0 || shown_below_range(v); })) {
+    return result_dict({{"solution", x}});
+  }
+  const systems::RoundedSolution exact =
+      agreement.exact.x.empty() ? OV_TRY(systems::rounded_exact_solution(A, b)) : agreement.exact;
+  for (const double v : exact.x) {
     if (std::isinf(v)) return refuse(kResultTooLarge);
   }
-  return result_dict({{"solution", systems::float_list(agreement.exact)}});
+  return result_with_lines({{"solution", systems::float_list(exact.x)}},
+                           {below_range_line({{"entries of the solution", exact.x, exact.rounded_to_zero}})});
 }
 
 // One step of a stationary method: the next iterate y from x.

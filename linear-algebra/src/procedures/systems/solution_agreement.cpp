@@ -144,6 +144,20 @@ ov::ScriptResultOf<std::optional<double>> proved_error_bound(std::span<const dou
   return std::optional<double>(scaled * (1.0 + gamma) + kSubnormalSpacing);
 }
 
+ov::ScriptResultOf<ScaledIntegers> exact_solution(const ScriptValue& A, const ScriptValue& b) {
+  return solve_exact_system_scaled(OV_TRY(to_exact_matrix(A)), OV_TRY(to_exact_vector(b)));
+}
+
+RoundedSolution rounded(const ScaledIntegers& exact) {
+  RoundedSolution out;
+  out.x.reserve(exact.nums.size());
+  for (const ov::ExactInt& v : exact.nums) {
+    out.x.push_back(signed_quotient_to_float(v, exact.den));
+    out.rounded_to_zero = out.rounded_to_zero || (out.x.back() == 0.0 && sgn(v) != 0);
+  }
+  return out;
+}
+
 // solution_agreement for the doubles of A (n x n, row by row), b and x (n each, x finite).
 ov::ScriptResultOf<SolutionAgreement> agreement_of(const ScriptValue& A, const ScriptValue& b,
                                                    std::span<const double> entries, std::span<const double> rhs,
@@ -163,16 +177,15 @@ ov::ScriptResultOf<SolutionAgreement> agreement_of(const ScriptValue& A, const S
   }
   // max_j |x_j - x*_j| / max_j |x*_j| = max_j |x_j d - n_j| / max_j |n_j| for x*_j = n_j / d,
   // less the subnormal spacing each entry is granted.
-  const ScaledIntegers exact = OV_TRY(solve_exact_system_scaled(OV_TRY(to_exact_matrix(A)), OV_TRY(to_exact_vector(b))));
+  const ScaledIntegers exact = OV_TRY(exact_solution(A, b));
   ov::Rational apart(0), top(0);
-  out.exact.reserve(n);
   for (std::size_t j = 0; j < n; ++j) {
     const ov::Rational difference = abs(ov::Rational(x[j]) * exact.den - exact.nums[j]);
     if (difference > apart) apart = difference;
     const ov::Rational size = abs(ov::Rational(exact.nums[j]));
     if (size > top) top = size;
-    out.exact.push_back(signed_quotient_to_float(exact.nums[j], exact.den));
   }
+  out.exact = rounded(exact);
   apart -= ov::Rational(kSubnormalSpacing) * exact.den;
   if (sgn(apart) < 0) apart = 0;
   if (sgn(top) == 0) {
@@ -222,6 +235,10 @@ ov::ScriptResultOf<SolutionAgreement> solution_agreement(const ScriptValue& A, c
   SolutionAgreement agreement =
       OV_TRY(agreement_of(A, b, std::span<const double>(key).first(n * n), rhs, x));
   return kept.keep(key, Verdict{std::move(agreement), ov::step_budget().step_count - before}).agreement;
+}
+
+ov::ScriptResultOf<RoundedSolution> rounded_exact_solution(const ScriptValue& A, const ScriptValue& b) {
+  return rounded(OV_TRY(exact_solution(A, b)));
 }
 
 }  // namespace la::systems

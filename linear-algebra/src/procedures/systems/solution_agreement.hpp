@@ -18,15 +18,21 @@ namespace la::systems {
 // below what doubles hold.
 inline constexpr double kSolutionTolerance = 1e-9;
 
+// x* of A x* = b, each entry rounded once (an entry past the double range an infinity),
+// and whether a nonzero entry of it rounded to 0.
+struct RoundedSolution {
+  std::vector<double> x;
+  bool rounded_to_zero = false;
+};
+
 struct SolutionAgreement {
   bool agrees = false;
   // max_j |x_j - x*_j| / max_j |x*_j| where x* was formed, less the 2^-1074 granted (1
   // for an x apart from x* = 0); 0 where a bound in doubles proved x within the
   // tolerance without it.
   double error = 0.0;
-  // x*, each entry rounded once, where it was formed (an entry past the double range is
-  // an infinity).
-  std::vector<double> exact;
+  // x* where it was formed (empty otherwise).
+  RoundedSolution exact;
 };
 
 // x against the exact solution of A x* = b, A and b validated (a square List of rows of
@@ -36,5 +42,8 @@ struct SolutionAgreement {
 // the answer in doubt is x* formed by exact elimination and the two compared exactly.
 ov::ScriptResultOf<SolutionAgreement> solution_agreement(const ov::ScriptValue& A, const ov::ScriptValue& b,
                                                           std::span<const double> x);
+
+// x* of A x* = b by exact elimination, A and b validated and A nonsingular.
+ov::ScriptResultOf<RoundedSolution> rounded_exact_solution(const ov::ScriptValue& A, const ov::ScriptValue& b);
 
 }  // namespace la::systems

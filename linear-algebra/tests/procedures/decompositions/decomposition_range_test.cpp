@@ -497,6 +497,22 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
                      "[0, 0, 0, 0, 1]]";
   const char* four = "[[1, 0, 1e150, 1e150], [0, 1e-200, 0, 0], [0, 0, 1e-200, 1e150], [0, 0, 0, 1]]";
   const char* polar = "[[1e-310, 1e300, 1e300], [1e-310, 1, 1e300], [0, 0, 1e-310]]";
+  // Matrices whose best approximation is themselves entry by entry: their entries, as
+  // the references are written.
+  const char* kahan = "[[1e-200, 1e308, 0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, -1e308, 0, 0, 1e-200, 0, 0], "
+                      "[0, 0, 0, -1e308, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 1e308, 0, 0, 0, 0, 0], "
+                      "[0, 0, 1e-200, 0, 0, -1e308, 0, 1e308, 0, 0], [0, 0, 0, 0, 0, 1, 1e308, 0, 0, 0], "
+                      "[0, 0, 0, 0, 0, -1e308, 0, 0, 0, 0], [1e-200, 0, 0, 0, 0, 0, 0, 1e-200, -1e308, 0], "
+                      "[0, 0, 0, 0, 0, 0, 0, 0, 0, 1e308], [0, 0, 0, 0, 0, 0, 0, 0, 1, 1e308]]";
+  const char* graded = "[[0, 1.6e-320, 0, 1.6e301, 1.6e-320, 0, 1.6e301, -1e-320], [0, 0, 5e-320, 0, 5e-320, 0, 0, -3e-90], "
+                       "[0, 0, 0, 0, 0, -1e33, 1.6, 0], [0, 0, 1e301, 5e124, -3e-320, 1.6e-251, 5e-70, 1e120], "
+                       "[1.6e-145, 0, -3e229, 2e-62, 0, -3e-94, 0, 1e301], [0, 0, 0, 0, 0, 0, 1e-320, 0], "
+                       "[0, 1, 0, -1e-320, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 2e-320]]";
+  const auto entries = [](std::string text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '[' || c == ']'; }), text.end());
+    return text;
+  };
+  const std::string kahan_entries = entries(kahan), graded_entries = entries(graded);
   const struct {
     const char* what;
     const char* key;
@@ -584,6 +600,17 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
                           "0, 1, 1e308, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-200"},
         {"error2", "7.071067811865475e-201"},
         {"errorF", "7.071067811865475e-201"}},
+       true},
+      // sigma_9 = 7.1e-509 and sigma_10 = 7.1e-709, far below the rounding of every entry:
+      // A_9 is A entry by entry (an SVD of its decimals at 3000 digits), settled without
+      // tries at precisions, which no precision up to 10240 bits would give; some 0s of
+      // A_9 stand for entries below the range.
+      {"a Kahan-type matrix whose A_9 is A", "low_rank_approximation", {{"A", kahan}, {"k", "9"}},
+       {{"approximation", kahan_entries.c_str()}, {"error2", "0"}, {"errorF", "0"}},
+       true},
+      // Graded from 1e-320 to 1.6e301, sigma_7 = 7.1e-321 and sigma_8 = 3.2e-766: A_7 is A.
+      {"a graded matrix whose A_7 is A", "low_rank_approximation", {{"A", graded}, {"k", "7"}},
+       {{"approximation", graded_entries.c_str()}, {"error2", "0"}, {"errorF", "0"}},
        true},
       // sigma_2 and sigma_3 of the lower block 9.332636185032189e-302 +/- 3.1083923e-317,
       // beside sigma_1 = 1e307: the block is settled at its own size.

@@ -160,7 +160,10 @@ TEST(GaussLegendreIntegral, AcrossTheDoubleRange) {
       // Half of the width 5e-324 is below the smallest double.
       {{{"coefficients", "1e300"}, {"a", "0"}, {"b", "5e-324"}, {"n", "1"}}, 4.940656458412466e-24, 1e-39},
       {{{"coefficients", "1e300"}, {"a", "0"}, {"b", "1.5e-323"}, {"n", "2"}}, 1.4821969375237397e-23, 1e-38},
-      {{{"coefficients", "1e300, 0"}, {"a", "1e-300"}, {"b", "1.0000000000000002e-300"}, {"n", "2"}}, 1.6578092e-316, 5e-324},
+      // Below the normal range the integral the rule reaches is that of the decimals typed,
+      // 1e300 (b^2 - a^2) / 2 = 2e-316, rounded once: the midpoint rule's too. Their
+      // doubles lie one spacing apart, 1.66e-316 wide.
+      {{{"coefficients", "1e300, 0"}, {"a", "1e-300"}, {"b", "1.0000000000000002e-300"}, {"n", "2"}}, 2e-316, 0.0},
   };
   for (const Case& c : cases) {
     const ov::Answer a = solve_text("gauss_legendre_integral", c.inputs);
