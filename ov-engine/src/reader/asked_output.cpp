@@ -702,6 +702,8 @@ std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens) 
 }
 
 std::optional<std::vector<Token>> system_solution_asked(std::span<const Token> tokens) {
+  if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.word.starts_with(SOLVE_WORD.result); }))
+    return std::nullopt;
   const std::size_t request = past_stated_sentences(tokens);
   if (request >= tokens.size() || !is_request_word(tokens[request])) return std::nullopt;
   const std::optional<EquationSystem> system = read_equation_system(tokens);
@@ -851,7 +853,7 @@ bool asks_for_fit(std::span<const Token> tokens) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::string& w = tokens[k].word;
     if (tokens[k].kind != TokenKind::Word) continue;
-    if (normalise_word(w) == "fit" || w == "fitted" || w == "fitting" || w == "regression" ||
+    if ((w.starts_with("fit") && normalise_word(w) == "fit") || w == "fitted" || w == "fitting" || w == "regression" ||
         w.starts_with("least-square") || (w == "least" && k + 1 < tokens.size() && tokens[k + 1].word.starts_with("square")))
       return true;
   }
@@ -1115,7 +1117,7 @@ bool is_result_word_of(const Procedure& procedure, const ProcedureWords& words, 
   // A capability named by the very word ("Least-squares polynomial fit") gives what it
   // names.
   if (const std::vector<std::string>& head = words.name_phrase.phrase;
-      !head.empty() && normalise_word(head.back()) == entry->word)
+      !head.empty() && head.back().starts_with(entry->word) && normalise_word(head.back()) == entry->word)
     return true;
   for (std::size_t k = 0; k < procedure.outputs.size(); ++k)
     if (procedure.outputs[k].symbol == procedure.primary && symbol_part_is(words.outputs[k].symbol_lower, entry->result))

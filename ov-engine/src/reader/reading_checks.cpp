@@ -532,7 +532,9 @@ void check_unmentioned_words(ReadingState& s, bool equations_held) {
       std::string p = normalise_word(without_apostrophes(piece));
       // A noun that only introduces the values given ("the data x = ...", "the following set
       // of vectors") says nothing of what is computed from them.
-      if (skipped_word(p) || detail::count_scalars(p) < 2 || mentions(p) || says_how(p)) return;
+      if (in_word_list(STOP_WORDS, p) || detail::count_scalars(p) < 2 || mentions(p) || says_how(p) ||
+          in_word_list(LIST_NOUNS, p))
+        return;
       auto weight = s.index.word_weights.find(p);
       if (abbreviation || in_word_list(ARITHMETIC_WORDS, p) ||
           (weight != s.index.word_weights.end() && weight->second >= s.distinctive_threshold))

@@ -89,7 +89,7 @@ std::optional<std::string> adjective_of_name(const ReaderIndex& index, const Tok
 // "best" says nothing the fit does not, and read apart it is the word of another capability
 // ("Best rank-k approximation"). The fit's own word, with the number of tokens it takes.
 std::optional<std::pair<std::string, std::size_t>> fit_called_best(std::span<const Token> tokens, std::size_t i) {
-  const auto is_fit = [](std::string_view word) { return normalise_word(word) == "fit"; };
+  const auto is_fit = [](std::string_view word) { return word.starts_with("fit") && normalise_word(word) == "fit"; };
   const auto next_word = [&](std::size_t k) {
     return k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word && tokens[k + 1].spaced &&
            !tokens[k + 1].opens_line;
