@@ -33,6 +33,12 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
       {"Solve the following linear equations using matrix methods. x+y-z=-8 3x-y+z=-4 -x+2y+2z=21", "SOLVED",
        "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
        {-3, 2, 7}},
+      // Called simultaneous, of the equations or of solving them: x + 2y = -1, 2x - 3y = 12 at
+      // (3, -2), 5x - 2y = 16, 3x + 4y = 20 at (4, 2).
+      {"Solve the following simultaneous equations using Cramer\u2019s rule.x + 2y = \u20131; 2x \u2013 3y = 12",
+       "SOLVED", "solve_2x2_system", R"({"A": [[1, 2], [2, -3]], "b": [-1, 12]})", "solution", {3, -2}},
+      {"Solve simultaneously 5x \u2212 2y = 16 ; 3x + 4y = 20", "SOLVED", "solve_linear_system",
+       R"({"A": [[5, -2], [3, 4]], "b": [16, 20]})", "solution", {4, 2}},
       // Numbered as on a homework sheet.
       {"7. Solve the following system:\n1. x+y-z=-8\n2. 3x-y+z=-4\n3. -x+2y+2z=21", "SOLVED", "solve_linear_system",
        R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution", {-3, 2, 7}},
@@ -77,8 +83,9 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
        R"({"A": [[1, 1, 1, 1], [1, -1, 0, 0], [0, 1, -1, 0], [0, 0, 1, -1]], "b": [10, -1, -1, -1]})", "solution",
        {1, 2, 3, 4}},
   };
-  const char* stated[] = {R"(["x","y","z"])",     R"(["x","y","z"])",     R"(["x","y","z"])",
-                          R"(["x","y","z","w"])", R"(["x","y","z","t"])", R"(["w","x","y","z"])",
+  const char* stated[] = {R"(["x","y","z"])",     R"(["x","y","z"])",     R"(["x","y"])",
+                          R"(["x","y"])",         R"(["x","y","z"])",     R"(["x","y","z","w"])",
+                          R"(["x","y","z","t"])", R"(["w","x","y","z"])",
                           R"(["x2","x3","x1"])",  R"(["x","z","y"])",     "[\"x\u2081\",\"x\u2082\"]",
                           R"(["u","v"])",         R"(["u","v"])",         R"(["u","v"])",
                           R"(["a","b"])",         R"(["x","y","z","w"])"};

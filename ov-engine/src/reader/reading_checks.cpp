@@ -319,6 +319,13 @@ bool is_function_value(const OutputSpec& out) {
   return m.size() == 4 && detail::is_ascii_letter(m[0]) && m.ends_with("(x)");
 }
 
+// Whether a word names the equations the reading holds, written out in the question: their
+// noun, where it names what the reading holds (`equations_held`), or, wherever the reading
+// holds a system written out, a word that calls them a system ("simultaneous").
+bool names_held_equations(const ReadingState& s, std::string_view w, bool equations_held) {
+  return (equations_held && w == SOLVE_WORD.object) || (s.equations_first && in_word_list(SYSTEM_WORDS, w));
+}
+
 // Whether the asked word is the result that solving gives ("the solution"), as the reader's
 // result words pair the verb with it.
 bool names_solution(const AskedOutput& asked) { return asked.key_word == SOLVE_WORD.result; }
@@ -489,7 +496,7 @@ void check_unmentioned_words(ReadingState& s, bool equations_held) {
   if (!entry) return;
   const std::span<const CapabilityEntry> caps = s.index.capabilities;
   auto mentions = [&](std::string_view w) {
-    return capability_has_word(caps, *entry, w) || (equations_held && w == SOLVE_WORD.object);
+    return capability_has_word(caps, *entry, w) || names_held_equations(s, w, equations_held);
   };
   auto doubt = [&](std::string_view w) {
     s.doubt("the question asks about '" + std::string(w) + "', which this capability does not mention");
@@ -859,7 +866,7 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
   auto is_capability_word = [&](const std::string& w) {
     return std::find(topic.begin(), topic.end(), w) != topic.end() ||
            (target_words != nullptr && target_words->contains(w)) || texts.name_or_keyword(w) ||
-           (equations_held && w == SOLVE_WORD.object);
+           names_held_equations(s, w, equations_held);
   };
   for (const std::string& word : phrase) {
     const std::string n = normalise_word(word);
@@ -887,7 +894,7 @@ void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const Target
   for (const ResultWords& out : s.words().outputs) output_symbols.insert(normalise_word(out.symbol_lower));
   auto is_result_word = [&](const std::string& w) {
     return texts.name_or_keyword(w) || texts.meaning(w) || output_symbols.contains(w) ||
-           (equations_held && w == SOLVE_WORD.object);
+           names_held_equations(s, w, equations_held);
   };
   // The word before a closing "by" says how the thing is made ("the parallelogram formed
   // by", "the plane spanned by"), not which result is asked.

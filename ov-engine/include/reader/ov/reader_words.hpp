@@ -176,6 +176,10 @@ inline constexpr std::array<ResultWord, 13> RESULT_WORDS = {{
 // The verb that asks for an equation's solution, with that result.
 inline constexpr const ResultWord& SOLVE_WORD = RESULT_WORDS[0];
 static_assert(SOLVE_WORD.word == "solve");
+// Words that call equations written together a system ("the simultaneous equations", "Solve
+// simultaneously ..."): said of the equations a reading holds, they name them as
+// `SOLVE_WORD.object` does.
+inline constexpr std::array<std::string_view, 2> SYSTEM_WORDS = {"simultaneous", "simultaneously"};
 // Properties of a value that a result settles, each with the words that name the capability
 // computing that result: a unit vector is its own unit vector in its direction, and a
 // system is consistent exactly when its number of solutions is not zero.
