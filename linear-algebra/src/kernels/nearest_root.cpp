@@ -354,10 +354,15 @@ mpfr_prec_t precision_within(mpfr_prec_t p, double last, double left) {
 // tries before the digits did, the outcome says so. An answer that shows a 0 whose
 // exact value the precision cannot tell from 0 is tried again at twice the precision,
 // up to kZeroProofFactor times the one that settled it (kZeroProofPrecision at least)
-// and within the same reach, until one such 0 is proved nonzero; the entries do not
-// change, only what is known of them, and a 0 never proved is taken for the exact 0.
+// and within the same reach less kZeroProofReserve, until one such 0 is proved nonzero;
+// the entries do not change, only what is known of them, and a 0 never proved is taken
+// for the exact 0. The reserve is left to the stages after the tries (a low-rank
+// answer's errors, placed on the Gram polynomial, and every answer's check): a try that
+// would only tell a 0 must not take the work that an answer already settled needs to be
+// given.
 constexpr mpfr_prec_t kZeroProofFactor = 4;
 constexpr mpfr_prec_t kZeroProofPrecision = 4096;
+constexpr double kZeroProofReserve = kAnswerWork / 64;
 template <class Answer, class Try>
 ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
   SettledOrLast<Answer> outcome;
@@ -373,14 +378,16 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
     const double answer_left = answer_work_left();
     const double left = std::isfinite(answer_left) ? answer_left : kSettleWork - spent;
     const mpfr_prec_t reach = precision_within(p, work, left);
+    const mpfr_prec_t proof_reach =
+        std::isfinite(answer_left) ? precision_within(p, work, left - kZeroProofReserve) : reach;
     if (proof_cap > 0) {
       // A try after the answer: it tells a 0, or leaves the answer as it was.
       if (a.answer && !a.zero_undecided) {
         outcome.answer = std::move(a.answer);
         return outcome;
       }
-      if (!a.answer || std::min(reach, proof_cap) <= p) return outcome;
-      p = std::min({2 * p, reach, proof_cap});
+      if (!a.answer || std::min(proof_reach, proof_cap) <= p) return outcome;
+      p = std::min({2 * p, proof_reach, proof_cap});
       continue;
     }
     outcome.last_precision = p;
@@ -388,8 +395,8 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
       outcome.answer = std::move(a.answer);
       if (!a.zero_undecided) return outcome;
       proof_cap = std::min(std::max(kZeroProofFactor * p, kZeroProofPrecision), kLargestSettlePrecision);
-      if (std::min(reach, proof_cap) <= p) return outcome;
-      p = std::min({2 * p, reach, proof_cap});
+      if (std::min(proof_reach, proof_cap) <= p) return outcome;
+      p = std::min({2 * p, proof_reach, proof_cap});
       continue;
     }
     const mpfr_prec_t unbounded = std::max(p, kLargestSettlePrecision / 64 * 64);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -518,7 +519,7 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
     const char* key;
     SolveInputs inputs;
     std::vector<std::pair<const char*, const char*>> outputs;  // symbol, reference entries
-    bool noted;
+    std::optional<bool> noted;  // unset: the line is not held either way
   } cases[] = {
       // Below the range but not rounded to 0: said as LU and QR say it.
       {"sigma_2 = 1e-310", "singular_values", {{"A", "[[1e-310, 0], [0, 1]]"}}, {{"singular_values", "1, 1e-310"}}, true},
@@ -601,6 +602,40 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
         {"error2", "7.071067811865475e-201"},
         {"errorF", "7.071067811865475e-201"}},
        true},
+      // Kahan-type at both ends of the range, sigma_2 ... sigma_9 all about 1e308: sigma_7 and
+      // sigma_8 lie 3.5e-509 of themselves apart, so that A_7 is unique but is settled only
+      // at some 5700 bits, after a search of some 1700 halvings for a point between their
+      // squares. Six of its 0s stand for negative values below the range; telling them would
+      // take a further try that the work of one answer no longer holds, so the line is not
+      // held here either way: the values are.
+      {"a Kahan-type matrix whose sigma_7 and sigma_8 nearly meet", "low_rank_approximation",
+       {{"A", "[[1e-200, -1e308, 0, 0, 0, 0, 0, 0, 0, 0], [0, 1e-200, -1e308, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, "
+              "1e308, 1e308, 0, 0, 0, 0, 0], [0, 0, 0, 0, 1e308, 0, 1e-200, 0, 0, 0], [0, 0, 0, 0, 0, 1e308, 0, "
+              "0, 1e-200, 0], [0, 0, 0, 0, 0, 0, -1e308, 0, 0, 0], [0, 0, 0, 0, 0, 0, 1e-200, -1e308, 0, 0], [0, "
+              "1, 0, 0, 0, 0, 0, 1e-200, -1e308, 0], [0, 0, 0, 0, 0, 0, 0, 0, 0, 1e308], [0, 0, 0, 1e308, 0, 0, "
+              "0, 0, 0, 0]]"},
+        {"k", "7"}},
+       {{"approximation", "5e-201, -5e307, 5e107, -1.6666666666666665e107, 1.6666666666666665e107, -5e107, "
+                          "-4.08248290463863e107, 1.6666666666666665e107, 5e307, 0, 0, 5e107, -1e308, "
+                          "-1.3608276348795434e107, 1.3608276348795434e107, -5e-93, -3.333333333333333e107, "
+                          "-2.721655269759087e107, 5e107, 0, 0, 0, 0, 1e308, 1e308, 0, 2.5e-201, "
+                          "2.041241452319315e-201, 0, 0, 0, -1.6666666666666665e107, -1.3608276348795434e107, "
+                          "8.333333333333333e306, 9.166666666666667e307, 5.555555555555556e-94, "
+                          "2.041241452319315e307, 1.6666666666666666e307, -6.804138174397716e-94, 0, 0, 5e107, 5e-93, "
+                          "-5.555555555555556e-94, 5.555555555555556e-94, 1e308, -1.3608276348795433e-93, "
+                          "3.888888888888889e-93, 5e107, 0, 0, -4.08248290463863e107, -3.333333333333333e107, "
+                          "2.041241452319315e307, -2.041241452319315e307, 1.3608276348795433e-93, -5e307, "
+                          "4.08248290463863e307, 3.333333333333333e-93, 0, 0, 1.6666666666666665e107, "
+                          "-2.721655269759087e107, 1.6666666666666666e307, -1.6666666666666666e307, "
+                          "-3.888888888888889e-93, 4.08248290463863e307, -6.666666666666666e307, 5e107, 0, -5e-201, "
+                          "5e307, 5e107, -6.804138174397716e-94, 6.804138174397716e-94, -5e107, "
+                          "3.333333333333333e-93, 5e107, -5e307, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e308, 0, "
+                          "1.6666666666666665e107, 1.3608276348795434e107, 9.166666666666667e307, "
+                          "8.333333333333333e306, -5.555555555555556e-94, -2.041241452319315e307, "
+                          "-1.6666666666666666e307, 6.804138174397716e-94, 0"},
+        {"error2", "1e308"},
+        {"errorF", "1.4142135623730951e308"}},
+       std::nullopt},
       // sigma_9 = 7.1e-509 and sigma_10 = 7.1e-709, far below the rounding of every entry:
       // A_9 is A entry by entry (an SVD of its decimals at 3000 digits), settled without
       // tries at precisions, which no precision up to 10240 bits would give; some 0s of
@@ -686,7 +721,9 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
     const bool noted = std::any_of(a.assumptions.begin(), a.assumptions.end(), [&](const std::string& line) {
       return line.size() > note.size() && line.compare(line.size() - note.size(), note.size(), note) == 0;
     });
-    EXPECT_EQ(noted, c.noted) << c.what;
+    if (c.noted) {
+      EXPECT_EQ(noted, *c.noted) << c.what;
+    }
   }
 }
 
