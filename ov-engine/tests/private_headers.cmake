@@ -60,25 +60,31 @@ if(NOT code EQUAL 0)
   list(APPEND failures "the layer's own private headers:\n${out}")
 endif()
 
+# Every other layer's private header is probed in one run of the preprocessor rather
+# than a compiler's run per name: a name the include directories reach prints a line.
 set(probed 0)
+set(probe "")
 foreach(folder ${others})
   file(GLOB headers RELATIVE ${SOURCE_ROOT}/${folder} ${SOURCE_ROOT}/${folder}/*.hpp)
   foreach(header ${headers})
     # Both the bare name and the name under the folder: a root at the folder or at the
     # folder above it would each reach one of them.
     foreach(name ${header} ${folder}/${header})
-      string(MAKE_C_IDENTIFIER ${name} stem)
-      file(WRITE ${WORK}/${stem}.cpp "#include \"${name}\"\n")
-      execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${flags} ${WORK}/${stem}.cpp
-                      RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
-      string(REPLACE "." "\\." pattern ${name})
-      # g++: "x.hpp: No such file or directory"; clang: "'x.hpp' file not found".
-      if(code EQUAL 0 OR NOT out MATCHES "${pattern}(: No such file|' file not found)")
-        list(APPEND failures "#include \"${name}\" reaches another layer's private header:\n${out}")
-      endif()
+      string(APPEND probe "#if __has_include(\"${name}\")\nov_reached \"${name}\"\n#endif\n")
       math(EXPR probed "${probed} + 1")
     endforeach()
   endforeach()
+endforeach()
+file(WRITE ${WORK}/others.cpp "${probe}")
+execute_process(COMMAND ${COMPILER} -std=c++20 -E -P ${flags} ${WORK}/others.cpp
+                RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+if(NOT code EQUAL 0)
+  list(APPEND failures "the probe of the other layers' private headers:\n${errors}")
+endif()
+string(REGEX MATCHALL "ov_reached \"[^\"]*\"" reached "${out}")
+foreach(line ${reached})
+  string(REGEX REPLACE "^ov_reached \"(.*)\"$" "\\1" name "${line}")
+  list(APPEND failures "#include \"${name}\" reaches another layer's private header")
 endforeach()
 if(probed EQUAL 0)
   list(APPEND failures "no private header of another layer was found to probe")
