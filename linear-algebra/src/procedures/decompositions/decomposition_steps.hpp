@@ -140,7 +140,6 @@ inline bool has_shape(const DoubleMatrix& M, std::size_t rows, std::size_t cols)
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A);
 
 // The result Dict, shared with every family.
-using steps::notes_value;
 using steps::result_dict;
 using steps::worse;
 

@@ -11,13 +11,6 @@ ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, Script
   return result_with_lines(outputs, {});
 }
 
-ScriptValue notes_value(std::initializer_list<std::string_view> lines) {
-  ov::ValueVec items;
-  items.reserve(lines.size());
-  for (std::string_view line : lines) items.push_back(ov::value_new_str(line));
-  return ov::value_new_list(std::move(items));
-}
-
 ScriptValue result_with_lines(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs,
                               std::initializer_list<std::optional<std::string>> lines) {
   std::vector<ov::ValuePair> pairs;

@@ -29,10 +29,6 @@ using ov::ShownNumbers;
 // A new Dict from output symbol to value, in the order given.
 ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs);
 
-// The notes a result Dict holds under kNotesKey (result_builder.hpp): plain lines the
-// answer adds to its assumptions, on values it shows that need a word.
-ScriptValue notes_value(std::initializer_list<std::string_view> lines);
-
 // The result Dict of `outputs` in order, with `lines` (those present) as its notes where
 // there are any.
 ScriptValue result_with_lines(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs,
