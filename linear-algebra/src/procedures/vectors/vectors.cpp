@@ -52,6 +52,16 @@ ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
   return *OV_TRY(items(exact));
 }
 
+// |u|^2 |v|^2 - (u . v)^2 of exact entries, exact: by Lagrange's identity the squared
+// area of the parallelogram u and v span (|u x v|^2 in space), 0 only where they are
+// parallel.
+ScriptResult exact_lagrange(const ValueVec& U, const ValueVec& V) {
+  const ScriptValue uu = OV_TRY(exact_dot(U, U));
+  const ScriptValue vv = OV_TRY(exact_dot(V, V));
+  const ScriptValue uv = OV_TRY(exact_dot(U, V));
+  return ov::op_sub(OV_TRY(ov::op_mul(uu, vv)), OV_TRY(ov::op_mul(uv, uv)));
+}
+
 // Lengths and their checks. A length is the square root of an exact sum of squares,
 // rounded once without the sum passing through a double (which would underflow for
 // entries near 1e-200 and overflow near 1e200). The checks compare relative to the size
@@ -423,12 +433,8 @@ ScriptResult angle_between_vectors_body(ScriptValue u, ScriptValue v) {
   const double radians = theta.as_float(), in_degrees = degrees.as_float();
   bool rounded_to_zero = false;
   if (radians == 0.0) {
-    const ValueVec X = OV_TRY(exact_entries(given_u));
-    const ValueVec Y = OV_TRY(exact_entries(given_v));
-    const ScriptValue uv = OV_TRY(exact_dot(X, Y));
-    const ScriptValue gram = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(OV_TRY(exact_dot(X, X)), OV_TRY(exact_dot(Y, Y)))),
-                                               OV_TRY(ov::op_mul(uv, uv))));
-    rounded_to_zero = ov::value_is_true(gram);
+    rounded_to_zero =
+        ov::value_is_true(OV_TRY(exact_lagrange(OV_TRY(exact_entries(given_u)), OV_TRY(exact_entries(given_v)))));
   }
   return result_with_lines({{"angle_degrees", degrees}, {"angle_radians", theta}},
                            {below_range_line({shown_one("the angle in degrees", in_degrees, rounded_to_zero),
@@ -720,14 +726,9 @@ ScriptResult parallelogram_area_body(ScriptValue u, ScriptValue v) {
   u = OV_TRY(parse_vector_input(u, "u", kNoLength, 2, 3));
   v = OV_TRY(parse_vector_input(v, "v", kNoLength, 2, 3));
   if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries (2 or 3)");
-  const ValueVec a = OV_TRY(exact_entries(u));
-  const ValueVec b = OV_TRY(exact_entries(v));
-  const ScriptValue uu = OV_TRY(exact_dot(a, a));
-  const ScriptValue vv = OV_TRY(exact_dot(b, b));
-  const ScriptValue uv = OV_TRY(exact_dot(a, b));
   // Lagrange's identity serves plane and space vectors alike and stays exact under the
   // root; the one rounding is float(lag).
-  const ScriptValue lag = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(uu, vv)), OV_TRY(ov::op_mul(uv, uv))));
+  const ScriptValue lag = OV_TRY(exact_lagrange(OV_TRY(exact_entries(u)), OV_TRY(exact_entries(v))));
   const ScriptValue area = OV_TRY(compute_exact_sqrt(lag));
   // Half the area is exact in doubles unless it falls below the normal range, where
   // halving the rounded area would round a second time: there it is the root of lag / 4,
