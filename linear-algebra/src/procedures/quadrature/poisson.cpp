@@ -235,10 +235,7 @@ ov::ScriptResultOf<std::vector<double>> exact_discrete_solution(const ov::ValueV
       OV_TRY(solve_exact_system_scaled(ov::value_new_list(std::move(stencil)), ov::value_new_list(std::move(b))));
   const ov::ExactInt den = x.den * scaled.den;
   std::vector<double> u(N);
-  for (std::size_t k = 0; k < N; ++k) {
-    u[k] = signed_quotient_to_float(x.nums[k], den);
-    shown.note(u[k], sgn(x.nums[k]) != 0);
-  }
+  for (std::size_t k = 0; k < N; ++k) u[k] = shown.round(x.nums[k], den);
   return u;
 }
 

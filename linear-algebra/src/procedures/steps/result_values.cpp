@@ -39,6 +39,12 @@ double NearestDoubles::round(const ov::Rational& r) {
   return x;
 }
 
+double NearestDoubles::round(const ov::ExactInt& num, const ov::ExactInt& den) {
+  const double x = signed_quotient_to_float(num, den);
+  note(x, sgn(num) != 0);
+  return x;
+}
+
 ScriptResult NearestDoubles::round(const ScriptValue& exact) {
   const ScriptValue x = OV_TRY(ov::builtin_float(exact));
   note(x.as_float(), ov::value_is_true(exact));
@@ -50,10 +56,7 @@ ScriptValue NearestDoubles::round_scaled(const ScaledMatrix& exact) {
   rows.reserve(exact.rows);
   std::vector<double> row(exact.cols);
   for (std::size_t i = 0; i < exact.rows; ++i) {
-    for (std::size_t j = 0; j < exact.cols; ++j) {
-      row[j] = ov::quotient_to_float(exact.at(i, j), exact.den);
-      note(row[j], sgn(exact.at(i, j)) != 0);
-    }
+    for (std::size_t j = 0; j < exact.cols; ++j) row[j] = round(exact.at(i, j), exact.den);
     rows.push_back(ov::value_new_float_list(row));
   }
   return ov::value_new_list(std::move(rows));

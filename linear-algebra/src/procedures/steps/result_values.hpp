@@ -62,6 +62,8 @@ class NearestDoubles {
  public:
   // The double nearest r.
   double round(const ov::Rational& r);
+  // The double nearest num / den, den not 0, brought to lowest terms or not.
+  double round(const ov::ExactInt& num, const ov::ExactInt& den);
   // float(x) of an exact number (an Int or a Fraction), as the runtime's float() rounds it.
   ScriptResult round(const ScriptValue& exact);
   // Nested Lists of exact numbers as Lists of the same shape of their nearest doubles.

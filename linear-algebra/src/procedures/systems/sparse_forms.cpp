@@ -292,8 +292,7 @@ ScriptResult sparse_matvec_body(ScriptValue data, ScriptValue indices, ScriptVal
     const ScaledIntegers a = scale_to_integers(entries);
     total = 0;
     for (std::size_t j = 0; j < n; ++j) mpz_addmul(total.get_mpz_t(), a.nums[j].get_mpz_t(), x_scaled.nums[j].get_mpz_t());
-    product.push_back(ov::quotient_to_float(total, a.den * x_scaled.den));
-    shown.note(product.back(), sgn(total) != 0);
+    product.push_back(shown.round(total, a.den * x_scaled.den));
   }
   return result_with_lines({{"product", systems::float_list(product)}},
                            {below_range_line({shown.shown("entries of the product")})});

@@ -157,10 +157,7 @@ ScriptResult tridiagonal_solve_body(ScriptValue sub, ScriptValue diag, ScriptVal
   if (!exact) return refuse(kZeroPivot);
   std::vector<double> x(size);
   NearestDoubles shown;
-  for (std::size_t i = 0; i < size; ++i) {
-    x[i] = ov::quotient_to_float(exact->nums[i], exact->den);
-    shown.note(x[i], sgn(exact->nums[i]) != 0);
-  }
+  for (std::size_t i = 0; i < size; ++i) x[i] = shown.round(exact->nums[i], exact->den);
   return result_with_lines({{"solution", systems::float_list(x)}},
                            {below_range_line({shown.shown("entries of the solution")})});
 }
