@@ -73,9 +73,7 @@ std::vector<std::string> listed_letters(std::string_view meaning) {
 // x_1, ..., x_n: the entries of the vector x, where the solution's meaning names it ("the
 // solution vector x"); nothing where the solution is no such vector.
 std::vector<std::string> vector_entries(const PageNaming& page) {
-  const std::string_view meaning = page.solution_meaning;
-  const std::size_t letter = meaning.size() - std::min(meaning.size(), kUnknownVector.size());
-  if (letter == 0 || meaning.substr(letter) != kUnknownVector || meaning[letter - 1] != ' ') return {};
+  if (!page.solution_meaning.ends_with(" " + std::string(kUnknownVector))) return {};
   std::vector<std::string> out;
   for (std::size_t k = 1; k <= page.unknowns.size(); ++k) out.push_back(std::string(kUnknownVector) + "_" + std::to_string(k));
   return out;

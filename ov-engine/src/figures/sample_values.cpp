@@ -2,7 +2,6 @@
 // list inside it that always holds the entered value, the coarse-to-fine order in which
 // drawers visit such a list, and an even thinning of a list.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <deque>
 
@@ -70,7 +69,8 @@ SampleRange sample_range(const VariedInput& input) {
   if (hi <= lo) hi = lo + (input.integer ? 4 : 1);
   // Around a value near the largest double the range stops at the range's end: the
   // doubles beyond are no values to try.
-  return {std::max(lo, -DBL_MAX), std::min(hi, DBL_MAX)};
+  const auto [from, to] = held_range(lo, hi);
+  return {from, to};
 }
 
 std::vector<double> sample_values(const VariedInput& input, std::size_t n) {
