@@ -170,6 +170,13 @@ bool ends_sentence(std::span<const Token> tokens, std::size_t i) {
   return in_punctuation_set(tokens[i], SENTENCE_PUNCTUATION) && !is_formula_dot(tokens, i);
 }
 
+// The first mark at or after `k` that ends a sentence, or the end of the question; unlike
+// `sentence_end`, a ";" within a written system ends it too.
+std::size_t sentence_end_from(std::span<const Token> tokens, std::size_t k) {
+  while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
+  return k;
+}
+
 // The clause of a yes-or-no question: where its subject begins, and whether the clause
 // follows a verb ("Determine whether X is P") rather than opening with "is" ("Is X P?").
 struct YesOrNoClause {
@@ -179,7 +186,7 @@ struct YesOrNoClause {
 
 // Whether the sentence from token i on ends with a question mark.
 bool ends_asking(std::span<const Token> tokens, std::size_t i) {
-  while (i < tokens.size() && !ends_sentence(tokens, i)) ++i;
+  i = sentence_end_from(tokens, i);
   return i < tokens.size() && tokens[i].text == "?";
 }
 
@@ -280,8 +287,7 @@ std::vector<std::string> asked_property(std::span<const Token> tokens) {
   constexpr std::size_t kPropertyWords = 8;
   const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
   if (!clause) return {};
-  std::size_t end = clause->start;
-  while (end < tokens.size() && !ends_sentence(tokens, end)) ++end;
+  std::size_t end = sentence_end_from(tokens, clause->start);
   // The space the property is asked in is no word of it ("a basis of R^3", "a basis for R3").
   const auto space_words = [&](std::size_t stop) -> std::size_t {
     const bool power = stop >= 4 && tokens[stop - 2].text == "^" && tokens[stop - 1].kind == TokenKind::Number &&
@@ -711,10 +717,7 @@ std::optional<std::vector<Token>> system_solution_asked(std::span<const Token> t
   // The request's words up to the system it opens, or to its sentence's end where the system
   // stands before it.
   const bool system_after = system->first > request;
-  std::size_t end = request + 1;
-  if (system_after) end = system->first;
-  else
-    while (end < tokens.size() && !ends_sentence(tokens, end)) ++end;
+  const std::size_t end = system_after ? system->first : sentence_end_from(tokens, request + 1);
   bool solution = false;
   for (std::size_t k = request + 1; k < end; ++k) {
     const Token& t = tokens[k];
@@ -783,8 +786,7 @@ std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tok
   // "Where do the lines E intersect?": a sentence that asks where, and says they meet after E.
   std::size_t opens = system->first;
   while (opens > 0 && !ends_sentence(tokens, opens - 1)) --opens;
-  std::size_t ends = system->last + 1;
-  while (ends < tokens.size() && !ends_sentence(tokens, ends)) ++ends;
+  const std::size_t ends = sentence_end_from(tokens, system->last + 1);
   if (is_word(tokens[opens], "where") && meets_in(system->last + 1, ends)) return solve(opens, ends);
   return std::nullopt;
 }
@@ -974,11 +976,6 @@ struct HadClause {
   std::size_t asked_end = 0;
   bool has = false;  // "Does X have N?"
 };
-
-std::size_t sentence_end_from(std::span<const Token> tokens, std::size_t k) {
-  while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
-  return k;
-}
 
 std::optional<HadClause> had_clause(std::span<const Token> tokens) {
   const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
