@@ -855,7 +855,7 @@ bool asks_for_fit(std::span<const Token> tokens) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::string& w = tokens[k].word;
     if (tokens[k].kind != TokenKind::Word) continue;
-    if ((w.starts_with("fit") && normalise_word(w) == "fit") || w == "fitted" || w == "fitting" || w == "regression" ||
+    if (is_fit_word(w) || w == "fitted" || w == "fitting" || w == "regression" ||
         w.starts_with("least-square") || (w == "least" && k + 1 < tokens.size() && tokens[k + 1].word.starts_with("square")))
       return true;
   }
