@@ -799,6 +799,15 @@ bool word_among(std::span<const Token> tokens, std::size_t k, std::initializer_l
          std::find(words.begin(), words.end(), tokens[k].word) != words.end();
 }
 
+// The curve the token names (CURVE_NOUNS), with the degree the noun says; nothing for any
+// other token.
+const CurveNoun* curve_noun_of(const Token& t) {
+  if (t.kind != TokenKind::Word) return nullptr;
+  const auto noun =
+      std::find_if(CURVE_NOUNS.begin(), CURVE_NOUNS.end(), [&](const CurveNoun& c) { return c.noun == t.word; });
+  return noun == CURVE_NOUNS.end() ? nullptr : &*noun;
+}
+
 }  // namespace
 
 std::optional<std::vector<Token>> curve_through_points(std::span<const Token> tokens) {
@@ -814,10 +823,8 @@ std::optional<std::vector<Token>> curve_through_points(std::span<const Token> to
     return k + 1;
   };
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    if (tokens[k].kind != TokenKind::Word) continue;
-    const auto noun = std::find_if(CURVE_NOUNS.begin(), CURVE_NOUNS.end(),
-                                   [&](const CurveNoun& c) { return c.noun == tokens[k].word; });
-    if (noun == CURVE_NOUNS.end()) continue;
+    const CurveNoun* const noun = curve_noun_of(tokens[k]);
+    if (noun == nullptr) continue;
     // "quadratic polynomial", "cubic curve", "quadratic function whose graph passes through"
     std::size_t through = k + 1;
     if (word_among(tokens, through, {"polynomial", "function", "curve"})) ++through;
@@ -918,11 +925,7 @@ std::optional<std::vector<Token>> polynomial_fitted(std::span<const Token> token
     // The curve's own equation after its noun ("the line y = mx + b") says it again; as what
     // is fitted ("Fit y = mx + c to ...") it is a line or a polynomial of its degree.
     if (const std::optional<FittedEquation> equation = fitted_equation_at(tokens, k)) {
-      const bool after_noun =
-          k > 0 && tokens[k - 1].kind == TokenKind::Word &&
-          (tokens[k - 1].word == "line" || std::any_of(CURVE_NOUNS.begin(), CURVE_NOUNS.end(), [&](const CurveNoun& c) {
-             return c.noun == tokens[k - 1].word;
-           }));
+      const bool after_noun = k > 0 && (is_word(tokens[k - 1], "line") || curve_noun_of(tokens[k - 1]) != nullptr);
       const bool fitted = k > 0 && normalise_word(tokens[k - 1].word) == "fit";
       if (after_noun || fitted) {
         if (fitted) {
@@ -937,10 +940,8 @@ std::optional<std::vector<Token>> polynomial_fitted(std::span<const Token> token
     }
     // A curve named by its degree ("a quadratic", "the second degree parabola", "a cubic
     // polynomial") is the polynomial of that degree.
-    const auto noun = std::find_if(CURVE_NOUNS.begin(), CURVE_NOUNS.end(), [&](const CurveNoun& c) {
-      return c.degree != 0 && t.kind == TokenKind::Word && c.noun == t.word;
-    });
-    if (noun == CURVE_NOUNS.end()) {
+    const CurveNoun* const noun = curve_noun_of(t);
+    if (noun == nullptr || noun->degree == 0) {
       out.push_back(t);
       continue;
     }
