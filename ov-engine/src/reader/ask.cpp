@@ -1021,8 +1021,8 @@ std::optional<std::pair<std::vector<Token>, std::vector<std::string>>> without_u
 }
 
 // The answer to a question as said in other words, with its own names told.
-JsonValue answer_as_said(const Model& model, const ReaderIndex& index, std::span<const Token> said,
-                         const reader_detail::NamedValues& named) {
+JsonValue answer_as_said(const Model& model, const ReaderIndex& index, std::span<const Token> said) {
+  const reader_detail::NamedValues named = reader_detail::read_named_values(said);
   JsonValue answer = answer_question(model, index, said, named);
   tell_question_names(answer, named, said);
   return answer;
@@ -1038,7 +1038,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
                                                std::span<const Token> tokens, const JsonValue& as_asked,
                                                std::optional<JsonValue> purpose_first_answer) {
   const auto answer_of = [&](std::span<const Token> said) {
-    return answer_as_said(model, index, said, reader_detail::read_named_values(said));
+    return answer_as_said(model, index, said);
   };
   // Rows in square brackets written one a line are the matrix they form, where the lists
   // apart, as vectors are written, answer nothing. Where the same capability's answer that
@@ -1154,7 +1154,7 @@ std::optional<JsonValue> offer_form_of_thing_had(const Model& model, const Reade
                                                  std::span<const Token> tokens) {
   const std::optional<std::vector<Token>> had = reader_detail::thing_had_asked(tokens);
   if (!had) return std::nullopt;
-  const JsonValue answer = answer_as_said(model, index, *had, reader_detail::read_named_values(*had));
+  const JsonValue answer = answer_as_said(model, index, *had);
   if (!is_solved(answer) && !has_outcome(answer, "INVALID_INPUT")) return std::nullopt;
   std::optional<Reading> reading = reading_of_answer(answer);
   if (!reading) return std::nullopt;
@@ -1304,7 +1304,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // no better.
   std::optional<JsonValue> if_so_asked_back;
   if (const std::optional<std::vector<Token>> if_so = reader_detail::request_if_so(read)) {
-    JsonValue answer = answer_as_said(model, *index, *if_so, reader_detail::read_named_values(*if_so));
+    JsonValue answer = answer_as_said(model, *index, *if_so);
     if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT"))
       return ask_back_order_not_written(model, read, std::move(answer));
     if (has_outcome(answer, "NEEDS_INPUT")) if_so_asked_back = std::move(answer);
@@ -1323,8 +1323,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::optional<JsonValue> purpose_first_answer;
   if (purpose_first && !without_unused_namings(read) &&
       !(named.request_of_value && reader_detail::a_form_reads(*index, *named.request_of_value))) {
-    purpose_first_answer =
-        answer_as_said(model, *index, *purpose_first, reader_detail::read_named_values(*purpose_first));
+    purpose_first_answer = answer_as_said(model, *index, *purpose_first);
     if (is_solved(*purpose_first_answer) && !has_reading(*purpose_first_answer, "form")) {
       if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(*purpose_first_answer));
       return ask_back_order_not_written(model, read, std::move(*purpose_first_answer));

@@ -170,6 +170,13 @@ bool ends_sentence(std::span<const Token> tokens, std::size_t i) {
   return in_punctuation_set(tokens[i], SENTENCE_PUNCTUATION) && !is_formula_dot(tokens, i);
 }
 
+// The first mark at or after `k` that ends a sentence, or the end of the question; unlike
+// `sentence_end`, a ";" within a written system ends it too.
+std::size_t sentence_end_from(std::span<const Token> tokens, std::size_t k) {
+  while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
+  return k;
+}
+
 // The clause of a yes-or-no question: where its subject begins, and whether the clause
 // follows a verb ("Determine whether X is P") rather than opening with "is" ("Is X P?").
 struct YesOrNoClause {
@@ -179,7 +186,7 @@ struct YesOrNoClause {
 
 // Whether the sentence from token i on ends with a question mark.
 bool ends_asking(std::span<const Token> tokens, std::size_t i) {
-  while (i < tokens.size() && !ends_sentence(tokens, i)) ++i;
+  i = sentence_end_from(tokens, i);
   return i < tokens.size() && tokens[i].text == "?";
 }
 
@@ -280,8 +287,7 @@ std::vector<std::string> asked_property(std::span<const Token> tokens) {
   constexpr std::size_t kPropertyWords = 8;
   const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
   if (!clause) return {};
-  std::size_t end = clause->start;
-  while (end < tokens.size() && !ends_sentence(tokens, end)) ++end;
+  std::size_t end = sentence_end_from(tokens, clause->start);
   // The space the property is asked in is no word of it ("a basis of R^3", "a basis for R3").
   const auto space_words = [&](std::size_t stop) -> std::size_t {
     const bool power = stop >= 4 && tokens[stop - 2].text == "^" && tokens[stop - 1].kind == TokenKind::Number &&
@@ -711,10 +717,7 @@ std::optional<std::vector<Token>> system_solution_asked(std::span<const Token> t
   // The request's words up to the system it opens, or to its sentence's end where the system
   // stands before it.
   const bool system_after = system->first > request;
-  std::size_t end = request + 1;
-  if (system_after) end = system->first;
-  else
-    while (end < tokens.size() && !ends_sentence(tokens, end)) ++end;
+  const std::size_t end = system_after ? system->first : sentence_end_from(tokens, request + 1);
   bool solution = false;
   for (std::size_t k = request + 1; k < end; ++k) {
     const Token& t = tokens[k];
@@ -783,8 +786,7 @@ std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tok
   // "Where do the lines E intersect?": a sentence that asks where, and says they meet after E.
   std::size_t opens = system->first;
   while (opens > 0 && !ends_sentence(tokens, opens - 1)) --opens;
-  std::size_t ends = system->last + 1;
-  while (ends < tokens.size() && !ends_sentence(tokens, ends)) ++ends;
+  const std::size_t ends = sentence_end_from(tokens, system->last + 1);
   if (is_word(tokens[opens], "where") && meets_in(system->last + 1, ends)) return solve(opens, ends);
   return std::nullopt;
 }
@@ -795,6 +797,15 @@ namespace {
 bool word_among(std::span<const Token> tokens, std::size_t k, std::initializer_list<std::string_view> words) {
   return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
          std::find(words.begin(), words.end(), tokens[k].word) != words.end();
+}
+
+// The curve the token names (CURVE_NOUNS), with the degree the noun says; nothing for any
+// other token.
+const CurveNoun* curve_noun_of(const Token& t) {
+  if (t.kind != TokenKind::Word) return nullptr;
+  const auto noun =
+      std::find_if(CURVE_NOUNS.begin(), CURVE_NOUNS.end(), [&](const CurveNoun& c) { return c.noun == t.word; });
+  return noun == CURVE_NOUNS.end() ? nullptr : &*noun;
 }
 
 }  // namespace
@@ -812,10 +823,8 @@ std::optional<std::vector<Token>> curve_through_points(std::span<const Token> to
     return k + 1;
   };
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    if (tokens[k].kind != TokenKind::Word) continue;
-    const auto noun = std::find_if(CURVE_NOUNS.begin(), CURVE_NOUNS.end(),
-                                   [&](const CurveNoun& c) { return c.noun == tokens[k].word; });
-    if (noun == CURVE_NOUNS.end()) continue;
+    const CurveNoun* const noun = curve_noun_of(tokens[k]);
+    if (noun == nullptr) continue;
     // "quadratic polynomial", "cubic curve", "quadratic function whose graph passes through"
     std::size_t through = k + 1;
     if (word_among(tokens, through, {"polynomial", "function", "curve"})) ++through;
@@ -853,7 +862,7 @@ bool asks_for_fit(std::span<const Token> tokens) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::string& w = tokens[k].word;
     if (tokens[k].kind != TokenKind::Word) continue;
-    if ((w.starts_with("fit") && normalise_word(w) == "fit") || w == "fitted" || w == "fitting" || w == "regression" ||
+    if (is_fit_word(w) || w == "fitted" || w == "fitting" || w == "regression" ||
         w.starts_with("least-square") || (w == "least" && k + 1 < tokens.size() && tokens[k + 1].word.starts_with("square")))
       return true;
   }
@@ -916,11 +925,7 @@ std::optional<std::vector<Token>> polynomial_fitted(std::span<const Token> token
     // The curve's own equation after its noun ("the line y = mx + b") says it again; as what
     // is fitted ("Fit y = mx + c to ...") it is a line or a polynomial of its degree.
     if (const std::optional<FittedEquation> equation = fitted_equation_at(tokens, k)) {
-      const bool after_noun =
-          k > 0 && tokens[k - 1].kind == TokenKind::Word &&
-          (tokens[k - 1].word == "line" || std::any_of(CURVE_NOUNS.begin(), CURVE_NOUNS.end(), [&](const CurveNoun& c) {
-             return c.noun == tokens[k - 1].word;
-           }));
+      const bool after_noun = k > 0 && (is_word(tokens[k - 1], "line") || curve_noun_of(tokens[k - 1]) != nullptr);
       const bool fitted = k > 0 && normalise_word(tokens[k - 1].word) == "fit";
       if (after_noun || fitted) {
         if (fitted) {
@@ -935,10 +940,8 @@ std::optional<std::vector<Token>> polynomial_fitted(std::span<const Token> token
     }
     // A curve named by its degree ("a quadratic", "the second degree parabola", "a cubic
     // polynomial") is the polynomial of that degree.
-    const auto noun = std::find_if(CURVE_NOUNS.begin(), CURVE_NOUNS.end(), [&](const CurveNoun& c) {
-      return c.degree != 0 && t.kind == TokenKind::Word && c.noun == t.word;
-    });
-    if (noun == CURVE_NOUNS.end()) {
+    const CurveNoun* const noun = curve_noun_of(t);
+    if (noun == nullptr || noun->degree == 0) {
       out.push_back(t);
       continue;
     }
@@ -974,11 +977,6 @@ struct HadClause {
   std::size_t asked_end = 0;
   bool has = false;  // "Does X have N?"
 };
-
-std::size_t sentence_end_from(std::span<const Token> tokens, std::size_t k) {
-  while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
-  return k;
-}
 
 std::optional<HadClause> had_clause(std::span<const Token> tokens) {
   const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);

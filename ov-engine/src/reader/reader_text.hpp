@@ -12,6 +12,9 @@
 
 namespace ov::reader_detail {
 
+// Whether the word is "fit" as normalise_word reads it ("fit", "fits").
+bool is_fit_word(std::string_view word);
+
 // The word without its apostrophes ("don't" -> "dont"), a possessive as the noun it is
 // made of ("Jacobi's" -> "jacobi", as "Newton's" is "newton" once its "s" is dropped).
 inline std::string without_apostrophes(std::string_view word) {

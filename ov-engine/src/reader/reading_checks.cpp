@@ -570,6 +570,15 @@ const InputSpec* counterpart(const Procedure& own, const InputSpec& input, const
 // Whether a look-alike refuses a value this reading placed by what it declares of the
 // shape of its input (a 2 x 2 capability, a 3 x 3 matrix): the value tells the two apart,
 // whatever the words say.
+// The look-alike's capability: the one at the place the index found it, else the one of its
+// key; nothing where the model has none.
+const Procedure* look_alike_procedure(const Model& model, const LookAlike& look_alike) {
+  const std::vector<Procedure>& all = model.procedures;
+  return look_alike.place < all.size() && all[look_alike.place].key == look_alike.key
+             ? &all[look_alike.place]
+             : find_procedure(all, look_alike.key);
+}
+
 bool refuses_placed_values(ReadingState& s, const Procedure& twin) {
   for (const InputSpec& in : s.procedure.inputs) {
     const auto it = s.placed_values.find(in.symbol);
@@ -589,11 +598,8 @@ bool refuses_placed_values(ReadingState& s, const Procedure& twin) {
 bool holds_written_equations(ReadingState& s) {
   if (!s.equations_first) return false;
   if (is_named_method_of(s.words(), s.named_method())) return true;
-  const std::vector<Procedure>& all = s.model.procedures;
   return std::none_of(s.look_alikes().begin(), s.look_alikes().end(), [&](const LookAlike& look_alike) {
-    const Procedure* twin = look_alike.place < all.size() && all[look_alike.place].key == look_alike.key
-                                ? &all[look_alike.place]
-                                : find_procedure(all, look_alike.key);
+    const Procedure* twin = look_alike_procedure(s.model, look_alike);
     if (twin == nullptr) return false;
     const std::vector<std::string>& name = s.words_of(*twin).name_words;
     return std::find(name.begin(), name.end(), SOLVE_WORD.object) != name.end() && !refuses_placed_values(s, *twin);
@@ -622,10 +628,7 @@ bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) 
 void check_twins(ReadingState& s) {
   const WordSet& mine = s.words().significant_name_words;
   for (const LookAlike& look_alike : s.look_alikes()) {
-    const std::vector<Procedure>& all = s.model.procedures;
-    const Procedure* twin = look_alike.place < all.size() && all[look_alike.place].key == look_alike.key
-                                ? &all[look_alike.place]
-                                : find_procedure(all, look_alike.key);
+    const Procedure* twin = look_alike_procedure(s.model, look_alike);
     if (twin == nullptr) continue;
     const std::vector<std::string>& apart = look_alike.apart;
     const WordSet& question = s.question_word_set();

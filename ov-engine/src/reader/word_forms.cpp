@@ -48,6 +48,12 @@ std::vector<std::string> content_words(std::span<const Token> tokens) {
 }
 
 namespace reader_detail {
+
+bool is_fit_word(std::string_view word) {
+  // Most words are not: their first letters tell so before the word is normalised.
+  return word.starts_with("fit") && normalise_word(word) == "fit";
+}
+
 namespace {
 
 // The word two pieces make where a capability's name writes them as one ("pseudo" and
@@ -89,15 +95,14 @@ std::optional<std::string> adjective_of_name(const ReaderIndex& index, const Tok
 // "best" says nothing the fit does not, and read apart it is the word of another capability
 // ("Best rank-k approximation"). The fit's own word, with the number of tokens it takes.
 std::optional<std::pair<std::string, std::size_t>> fit_called_best(std::span<const Token> tokens, std::size_t i) {
-  const auto is_fit = [](std::string_view word) { return word.starts_with("fit") && normalise_word(word) == "fit"; };
   const auto next_word = [&](std::size_t k) {
     return k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word && tokens[k + 1].spaced &&
            !tokens[k + 1].opens_line;
   };
   const std::string& word = tokens[i].word;
-  if (word.starts_with("best-") && is_fit(std::string_view(word).substr(5))) return std::pair(word.substr(5), 1);
-  if (word == "best" && next_word(i) && is_fit(tokens[i + 1].word)) return std::pair(tokens[i + 1].word, 2);
-  if (is_fit(word) && next_word(i) && tokens[i + 1].word == "best") return std::pair(word, 2);
+  if (word.starts_with("best-") && is_fit_word(std::string_view(word).substr(5))) return std::pair(word.substr(5), 1);
+  if (word == "best" && next_word(i) && is_fit_word(tokens[i + 1].word)) return std::pair(tokens[i + 1].word, 2);
+  if (is_fit_word(word) && next_word(i) && tokens[i + 1].word == "best") return std::pair(word, 2);
   return std::nullopt;
 }
 
