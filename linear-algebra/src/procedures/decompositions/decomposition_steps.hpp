@@ -90,7 +90,6 @@ bool near_or_below_normal_range(const WideDouble& x);
 // exact value, finding those doubles first where its factorization cannot.
 using steps::below_range_line;
 using steps::result_with_lines;
-using steps::shown_below_range;
 using steps::ShownNumbers;
 
 // ---- Data that no single power of two brings into range ------------------------------

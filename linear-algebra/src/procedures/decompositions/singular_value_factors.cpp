@@ -1073,7 +1073,7 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   // An entry below the double range is shown as its exact value's nearest double, as the
   // line on such numbers says; so is one that the rotations hold to too few digits.
-  if (!settled && (overflowed(Ak.Ak) || std::any_of(Ak.Ak.entries.begin(), Ak.Ak.entries.end(), shown_below_range) ||
+  if (!settled && (overflowed(Ak.Ak) || std::any_of(Ak.Ak.entries.begin(), Ak.Ak.entries.end(), is_subnormal) ||
                    !entries_held_by_rotations(Ak.Ak, S[0]))) {
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;

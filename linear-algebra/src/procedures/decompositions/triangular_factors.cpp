@@ -190,7 +190,7 @@ bool shows_range_end(const LuFactors& f) {
   if (f.L_rounded_to_zero || f.U_rounded_to_zero) return true;
   for (const DoubleMatrix* M : {&f.L, &f.U}) {
     for (const double x : M->entries) {
-      if (shown_below_range(x) || !std::isfinite(x)) return true;
+      if (is_subnormal(x) || !std::isfinite(x)) return true;
     }
   }
   // A pivot of 0 is a nonzero exact pivot rounded: A is nonsingular.

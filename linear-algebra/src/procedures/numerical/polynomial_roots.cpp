@@ -32,6 +32,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/range_polynomial.hpp"
@@ -357,7 +358,7 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
 // shown as its nearest double where the root check accepts that one, and the line says
 // which holds.
 ScriptResult root_answer(const FloatPolynomial& f, double x, double lo = -DBL_MAX, double hi = DBL_MAX) {
-  if (!steps::shown_below_range(x)) return steps::result_dict({{"root", ScriptValue::from_float(x)}});
+  if (!is_subnormal(x)) return steps::result_dict({{"root", ScriptValue::from_float(x)}});
   const double inf = std::numeric_limits<double>::infinity();
   const RootRegion around{Rational(std::nextafter(std::nextafter(x, -inf), -inf)),
                           Rational(std::nextafter(std::nextafter(x, inf), inf)), false};

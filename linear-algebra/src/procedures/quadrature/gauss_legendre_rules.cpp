@@ -247,7 +247,7 @@ ScriptResult gauss_legendre_integral_body(ScriptValue coefficients, ScriptValue 
                                             ov::list_box(nodes).items, ov::list_box(weights).items));
   OV_TRY(ov::charge_step());
   const double estimate = whole_sum_estimate(m).to_double();
-  if (estimate != 0.0 && !steps::shown_below_range(estimate)) {
+  if (estimate != 0.0 && !is_subnormal(estimate)) {
     return result_dict({{"integral", ScriptValue::from_float(estimate)}});
   }
   // Below the normal range the estimate keeps only the digits its rounding there leaves,

@@ -1,5 +1,6 @@
 #include "procedures/steps/result_values.hpp"
 
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "ov/boxes.hpp"
@@ -29,7 +30,7 @@ ScriptValue float_list(std::span<const double> xs) { return ov::value_new_float_
 void NearestDoubles::note(double shown, bool nonzero) {
   // Of the doubles, the line needs only those below the normal range: kept alone, they
   // cost an output of ordinary numbers nothing.
-  if (shown_below_range(shown)) values_.push_back(shown);
+  if (is_subnormal(shown)) values_.push_back(shown);
   rounded_to_zero_ = rounded_to_zero_ || (shown == 0.0 && nonzero);
 }
 

@@ -23,7 +23,6 @@ using ov::ScriptValue;
 
 // The line on numbers shown below the double range, one rule for every capability.
 using ov::below_range_line;
-using ov::shown_below_range;
 using ov::ShownNumbers;
 
 // A new Dict from output symbol to value, in the order given.

@@ -270,7 +270,7 @@ ScriptResult standing_solution(const ScriptValue& A, const ScriptValue& b, const
   }
   const systems::SolutionAgreement agreement = OV_TRY(systems::solution_agreement(A, b, values));
   if (agreement.agrees &&
-      std::none_of(values.begin(), values.end(), [](double v) { return v == 0.0 || shown_below_range(v); })) {
+      std::none_of(values.begin(), values.end(), [](double v) { return v == 0.0 || is_subnormal(v); })) {
     return result_dict({{"solution", x}});
   }
   const systems::RoundedSolution exact =
