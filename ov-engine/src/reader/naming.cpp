@@ -24,8 +24,6 @@ namespace {
 
 constexpr std::size_t kNone = NamingClause::kNone;
 
-bool is_word(const Token& t, std::string_view w) { return t.kind == TokenKind::Word && t.word == w; }
-
 // A name without the primes written after it ("A'" is a name of A's shape).
 std::string_view without_primes(std::string_view s) {
   while (s.size() > 1 && s.back() == '\'') s.remove_suffix(1);

@@ -1,6 +1,8 @@
 // Private: small text helpers shared by the reader's files.
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +13,15 @@
 #include "ov/reader.hpp"
 
 namespace ov::reader_detail {
+
+// Whether the token is the word `word`, in any case (`word` lower-cased).
+inline bool is_word(const Token& t, std::string_view word) { return t.kind == TokenKind::Word && t.word == word; }
+
+// Whether the token at `k` is one of the words.
+inline bool word_among(std::span<const Token> tokens, std::size_t k, std::initializer_list<std::string_view> words) {
+  return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
+         std::find(words.begin(), words.end(), tokens[k].word) != words.end();
+}
 
 // Whether the word is "fit" as normalise_word reads it ("fit", "fits").
 bool is_fit_word(std::string_view word);

@@ -153,7 +153,8 @@ std::vector<std::string> asked_phrase_words(std::span<const std::string> target_
 std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderIndex& index,
                                                                    std::span<const Token> tokens);
 
-// ---- Yes-or-no questions and requests to apply a method (asked_output.cpp) ----------
+// ---- Yes-or-no questions, methods named, solutions asked (yes_or_no_questions.cpp,
+// named_methods.cpp, solutions_asked.cpp) ----
 
 // Whether the words at `i` open the clause of a yes-or-no question after a verb: a word,
 // then "whether" or "if" ("Determine whether", "Check if").

@@ -1,0 +1,41 @@
+// Private: the sentences and request words of a question as the readers of what it asks
+// tell them (asked_output.cpp, yes_or_no_questions.cpp, named_methods.cpp,
+// solutions_asked.cpp, curves_asked.cpp), and the word token a question said otherwise is
+// written with.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "formula_signs.hpp"
+#include "ov/reader.hpp"
+#include "ov/reader_words.hpp"
+
+namespace ov::reader_detail {
+
+// Whether the token is a request word ("find", "what", "compute", ...).
+inline bool is_request_word(const Token& t) {
+  return t.kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t.word);
+}
+
+// Whether the token at `i` ends a sentence: a sentence's mark, not a formula's dot.
+inline bool ends_sentence(std::span<const Token> tokens, std::size_t i) {
+  return in_punctuation_set(tokens[i], SENTENCE_PUNCTUATION) && !is_formula_dot(tokens, i);
+}
+
+// The first mark at or after `k` that ends a sentence, or the end of the question; unlike
+// the `sentence_end` of named_methods.cpp, a ";" within a written system ends it too.
+inline std::size_t sentence_end_from(std::span<const Token> tokens, std::size_t k) {
+  while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
+  return k;
+}
+
+// A word as a token of its own, for a question said in other words.
+inline Token word_token_of(std::string_view word) {
+  return Token{std::string(word), std::string(word), std::numeric_limits<double>::quiet_NaN(), true, TokenKind::Word, false, {}};
+}
+
+}  // namespace ov::reader_detail
