@@ -256,4 +256,53 @@ JsonValue reader_detail::refusal_with_every_reason(const Model& model, std::span
   return answer;
 }
 
+// The inputs an answer says it read; none for a refusal.
+std::vector<NamedInput> reader_detail::inputs_read(const JsonValue& answer) {
+  std::vector<NamedInput> read;
+  const JsonValue* inputs = answer.find("inputs");
+  if (inputs == nullptr || !inputs->is_object()) return read;
+  for (const JsonMember& m : inputs->as_object().members()) read.push_back({m.first, input_value_from_json(m.second)});
+  return read;
+}
+
+// The reading an answer of a capability was given from: its capability, the inputs it
+// read and its target; nothing for an answer of none.
+std::optional<Reading> reader_detail::reading_of_answer(const JsonValue& answer) {
+  const JsonValue* key = answer.find("capability");
+  if (key == nullptr || !key->is_string()) return std::nullopt;
+  Reading reading;
+  reading.key = key->as_string();
+  reading.inputs = inputs_read(answer);
+  if (const JsonValue* target = answer.find("target"); target != nullptr && target->is_string())
+    reading.target = target->as_string();
+  if (const JsonValue* unknowns = answer.find("unknowns"); unknowns != nullptr && unknowns->is_array())
+    for (const JsonValue& unknown : unknowns->as_array())
+      if (unknown.is_string()) reading.unknowns.push_back(unknown.as_string());
+  // A value the answer names as unused was found to change nothing it computed: its note
+  // says so wherever the reading is answered again.
+  if (const JsonValue* unused = answer.find("unused_values"); unused != nullptr && unused->is_array())
+    for (const JsonValue& note : unused->as_array())
+      if (note.is_string()) reading.unused_values.push_back({note.as_string(), note.as_string()});
+  return reading;
+}
+
+bool reader_detail::has_outcome(const JsonValue& answer, std::string_view wanted) {
+  const JsonValue* outcome = answer.find("outcome");
+  return outcome != nullptr && outcome->is_string() && outcome->as_string() == wanted;
+}
+
+bool reader_detail::is_solved(const JsonValue& answer) { return has_outcome(answer, "SOLVED"); }
+
+// Whether a documented form ("form") or the general readers ("reader") read the answer.
+bool reader_detail::has_reading(const JsonValue& answer, std::string_view kind) {
+  const JsonValue* reading = answer.find("reading");
+  return reading != nullptr && reading->is_string() && reading->as_string() == kind;
+}
+
+// The capability an answer is of, or nothing (a refusal that names none).
+const Procedure* reader_detail::procedure_of_answer(const Model& model, const JsonValue& answer) {
+  const JsonValue* key = answer.find("capability");
+  return key == nullptr || !key->is_string() ? nullptr : find_procedure(model.procedures, key->as_string());
+}
+
 }  // namespace ov

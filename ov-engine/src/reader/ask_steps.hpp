@@ -1,15 +1,20 @@
 // Private: the steps of `ask` that its files share: the decision by the documented forms
 // (ask_forms.cpp), the answers they and the decision among readings (ask_readings.cpp)
-// both build, that decision with the model's index in hand, and the sizes of stated lists. Implemented in ask_forms.cpp,
-// ask_readings.cpp and ask_answer.cpp.
+// both build, and what an answer says (ask_answer.cpp), that decision with the model's
+// index in hand, and the sizes of stated lists; the word path's scores (ask_scores.cpp)
+// and readings (ask_word_path.cpp); the question answered as asked (ask.cpp) and as said
+// otherwise (ask_said_otherwise.cpp).
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "named_values.hpp"
+#include "question_facts.hpp"
 #include "ov/answer.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
@@ -62,5 +67,74 @@ JsonValue decide_by_readings(const Model& model, const ReaderIndex& index, std::
 // Whether two lists have the same length at every level ([[1, 2], [3, 4]] and
 // [[0, 5], [6, 7]]); the reader's lists are at most three levels deep.
 bool same_list_shape(const JsonValue& a, const JsonValue& b);
+
+// ---- What an answer says (ask_answer.cpp) ----
+
+// The inputs an answer says it read; none for a refusal.
+std::vector<NamedInput> inputs_read(const JsonValue& answer);
+// The reading an answer of a capability was given from: its capability, the inputs it
+// read and its target; nothing for an answer of none.
+std::optional<Reading> reading_of_answer(const JsonValue& answer);
+// Whether the answer's outcome is `wanted` ("SOLVED", "NEEDS_INPUT", ...).
+bool has_outcome(const JsonValue& answer, std::string_view wanted);
+bool is_solved(const JsonValue& answer);
+// Whether a documented form ("form") or the general readers ("reader") read the answer.
+bool has_reading(const JsonValue& answer, std::string_view kind);
+// The capability an answer is of, or nothing (a refusal that names none).
+const Procedure* procedure_of_answer(const Model& model, const JsonValue& answer);
+
+// ---- The word path (ask_scores.cpp, ask_word_path.cpp) ----
+
+// Whether the capability takes an input (a formula, a symbol) that the name names
+// (`names_input`).
+bool takes_input_named(const Model& model, std::string_view key, std::string_view name);
+// The capabilities the question's words point to, best first: each normalised word once,
+// stop words and the names of the question's own values left out, then the formulas the
+// question writes and the names it gives its values, each a clue of its own.
+std::vector<ScoredCapability> score_question(const Model& model, const ReaderIndex& index, QuestionFacts& facts);
+
+// The values a question names, and the question as written where the readers read it
+// with those values in place; empty where they read it as written.
+struct NamedQuestion {
+  std::span<const NamedValue> named;
+  std::span<const Token> as_written;
+  // The context of the question as written (`as_written`, or the tokens read where that is
+  // empty), read with its named values; its names never given are those the question
+  // speaks of as values and gives none.
+  const QuestionContext& context;
+  std::span<const UnreadValue> unread;  // those of them given a value it cannot read
+};
+// The word path: the capabilities the words point to are each read, and the readings
+// decide.
+JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                            const NamedQuestion& question);
+
+// ---- The question answered as asked (ask.cpp) and as said otherwise (ask_said_otherwise.cpp) ----
+
+// The question read first by the documented forms, then by the general readers.
+JsonValue answer_question(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                          const NamedValues& named);
+// Tells on the answer the question's names of the values it read ("question_names") and the
+// names it gives values no input holds ("unused_names").
+void tell_question_names(JsonValue& answer, const NamedValues& named, std::span<const Token> tokens);
+// The question without the sentences it opens with that only name values it never speaks
+// of again, with the names they give; nothing where there are none, or where the rest
+// speaks of one of those names.
+std::optional<std::pair<std::vector<Token>, std::vector<std::string>>> without_unused_namings(
+    std::span<const Token> tokens);
+// The answer to a question as said in other words, with its own names told.
+JsonValue answer_as_said(const Model& model, const ReaderIndex& index, std::span<const Token> said);
+// A question that is not answered as asked (`as_asked`), answered as said otherwise, where
+// that solves it; `purpose_first_answer` is the answer of the purpose stated first where it
+// was read before the question as asked.
+std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderIndex& index,
+                                               std::span<const Token> tokens, const JsonValue& as_asked,
+                                               std::optional<JsonValue> purpose_first_answer);
+// A question whether its subject has what a capability computes that no reading answers:
+// that capability's form, asked back with the question's values in place; nothing where
+// the question asks no such thing or the request for it is not solved or refused with the
+// values' own cause.
+std::optional<JsonValue> offer_form_of_thing_had(const Model& model, const ReaderIndex& index,
+                                                 std::span<const Token> tokens);
 
 }  // namespace ov::reader_detail

@@ -2,7 +2,8 @@
 // when the reading is complete and answers with one JSON object (the ask answer); the
 // builders of that object; and the formula reader, which reads a question as each formula
 // capability (relation) of a model whose relations have kinds, labels and terms.
-// Implemented in src/reader/ (ask.cpp, ask_forms.cpp, ask_readings.cpp, ask_answer.cpp,
+// Implemented in src/reader/ (ask.cpp, ask_scores.cpp, ask_word_path.cpp,
+// ask_said_otherwise.cpp, ask_forms.cpp, ask_readings.cpp, ask_answer.cpp,
 // formula_facts.cpp, formula_readings.cpp).
 #pragma once
 
