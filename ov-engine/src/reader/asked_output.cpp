@@ -378,9 +378,9 @@ std::optional<AskedOutput> value_asked_at_point(const Procedure& procedure, read
   const auto takes_point = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
                                        [](const InputSpec& in) { return in.symbol == "at" && in.type == "number"; });
   const std::size_t j = start + 1;
-  if (!takes_point || j + 4 >= end || !list_input(tokens[j]) || tokens[j + 1].word != "at" ||
-      !list_input(tokens[j + 2]) || tokens[j + 2].text == tokens[j].text || tokens[j + 3].text != "=" ||
-      tokens[j + 4].kind != TokenKind::Number || reader_detail::value_named(tokens, tokens[j].text) != nullptr)
+  if (!takes_point || j + 4 >= end || !reader_detail::asks_value_at_point(tokens, j) || !list_input(tokens[j]) ||
+      !list_input(tokens[j + 2]) || tokens[j + 2].text == tokens[j].text ||
+      reader_detail::value_named(tokens, tokens[j].text) != nullptr)
     return std::nullopt;
   return AskedOutput{procedure.primary, false, "", true, false, true, true};
 }

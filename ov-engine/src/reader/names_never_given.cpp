@@ -15,6 +15,7 @@
 #include "naming.hpp"
 #include "polynomial_formula.hpp"
 #include "reader_text.hpp"
+#include "request_sentences.hpp"
 #include "ov/reader_words.hpp"
 
 namespace ov::reader_detail {
@@ -224,10 +225,7 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
     const bool opens_formula = k + 2 < t.size() && joins_terms(t, k + 1, false) &&
                                (t[k + 2].kind == TokenKind::Group || is_name_shaped(t[k + 2]));
     // The value asked at a point, right after the request ("estimate y at x = 2").
-    const bool at_point = j == k && k > 0 && k + 4 < t.size() && t[k - 1].kind == TokenKind::Word &&
-                          in_word_list(REQUEST_WORDS, t[k - 1].word) && t[k + 1].word == "at" &&
-                          t[k + 2].kind == TokenKind::Word && t[k + 3].text == "=" &&
-                          t[k + 4].kind == TokenKind::Number;
+    const bool at_point = j == k && asks_value_at_point(t, k);
     if (at_point || (j > 0 && described > 0 && !opens_formula && t[j - 1].kind == TokenKind::Word &&
                      in_word_list(REQUEST_WORDS, t[j - 1].word)))
       results.push_back(s);

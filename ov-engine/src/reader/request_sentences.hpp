@@ -1,7 +1,7 @@
 // Private: the sentences and request words of a question as the readers of what it asks
 // tell them (asked_output.cpp, yes_or_no_questions.cpp, named_methods.cpp,
-// solutions_asked.cpp, curves_asked.cpp), and the word token a question said otherwise is
-// written with.
+// solutions_asked.cpp, curves_asked.cpp, names_never_given.cpp), and the word token a
+// question said otherwise is written with.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,15 @@ namespace ov::reader_detail {
 // Whether the token is a request word ("find", "what", "compute", ...).
 inline bool is_request_word(const Token& t) {
   return t.kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t.word);
+}
+
+// Whether the request word right before `name` asks for that name's value at a point, the
+// data's own variable there ("estimate y at x = 2"): the request word, the name, "at", a
+// word, "=" and a number.
+inline bool asks_value_at_point(std::span<const Token> tokens, std::size_t name) {
+  return name > 0 && name + 4 < tokens.size() && is_request_word(tokens[name - 1]) && tokens[name + 1].word == "at" &&
+         tokens[name + 2].kind == TokenKind::Word && tokens[name + 3].text == "=" &&
+         tokens[name + 4].kind == TokenKind::Number;
 }
 
 // Whether the token at `i` ends a sentence: a sentence's mark, not a formula's dot.
