@@ -244,6 +244,15 @@ std::optional<JsonValue> parse_stated_list(std::string_view text) {
   return parse_list_with_empty_place(text);
 }
 
+std::size_t list_depth(const JsonValue& list) {
+  std::size_t depth = 0;
+  for (const JsonValue* v = &list; v->is_array(); v = &v->as_array().front()) {
+    ++depth;
+    if (v->as_array().empty()) break;
+  }
+  return depth;
+}
+
 std::optional<InputValue> empty_place_input(const JsonValue& list) {
   if (!has_empty_place(list)) return std::nullopt;
   return InputValue::text(list_text_with_empty_place(list));

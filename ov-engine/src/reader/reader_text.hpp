@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -90,6 +91,9 @@ inline bool is_empty_place(const JsonValue& v) { return v.is_string() && v.as_st
 // `parse_bracket_list` reads it, else one typed with an empty place; nothing for any
 // other group.
 std::optional<JsonValue> parse_stated_list(std::string_view text);
+// The depth of a list, its first entries followed down: 1 for [1, 2] and [], 2 for
+// [[1, 2]] and [[]]; 0 for a value that is no list. Implemented in list_reader.cpp.
+std::size_t list_depth(const JsonValue& list);
 // The input value that hands a list typed with an empty place on as typed, in the
 // engine's vector or matrix grammar with every empty place where it was typed ("1, , 3",
 // "[[1, , 0], [2, 3, 1]]"); nothing for a list without one.

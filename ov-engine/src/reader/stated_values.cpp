@@ -39,19 +39,8 @@ struct StatedList {
 
 bool is_array_type(const std::string& type) { return type == "vector" || type == "matrix" || type == "edges"; }
 
-// 1 for [1, 2] and [], 2 for [[1, 2]] and [[]]: first elements followed down.
-int list_depth(const JsonValue& list) {
-  int depth = 1;
-  const JsonValue* v = &list;
-  while (v->is_array() && !v->as_array().empty() && v->as_array()[0].is_array()) {
-    ++depth;
-    v = &v->as_array()[0];
-  }
-  return depth;
-}
-
 bool list_fits(const JsonValue& list, const InputSpec& input) {
-  const int depth = list_depth(list);
+  const std::size_t depth = list_depth(list);
   if (input.type == "vector") return depth == 1;
   return (input.type == "matrix" || input.type == "edges") && depth == 2;
 }

@@ -106,16 +106,6 @@ namespace {
 
 const ReadSource* read_source(const TemplateSlot& slot) { return std::get_if<ReadSource>(&slot.source); }
 
-// Depth of a list: 1, plus the depth of its first entry when that is a list.
-std::size_t list_depth(const JsonValue& list) {
-  std::size_t depth = 0;
-  for (const JsonValue* v = &list; v->is_array(); v = &v->as_array().front()) {
-    ++depth;
-    if (v->as_array().empty()) break;
-  }
-  return depth;
-}
-
 // A position that holds slots: the kinds agree, and a list with Element slots agrees in
 // length and in every entry that is not a slot's.
 bool slot_position_agrees(const QuestionTemplate& tmpl, std::size_t l, const Token& q) {
@@ -217,7 +207,7 @@ std::optional<InputValue> read_slot_value(const QuestionTemplate& tmpl, const Re
         } else {
           auto list = reader_detail::parse_stated_list(q.text);
           const auto own = parse_bracket_list(tmpl.tokens[read.token].text);
-          if (!list || !own || list_depth(*list) != list_depth(*own)) return std::nullopt;
+          if (!list || !own || reader_detail::list_depth(*list) != reader_detail::list_depth(*own)) return std::nullopt;
           // A list typed with an empty place goes in as typed, to be refused by its place.
           if (auto typed = reader_detail::empty_place_input(*list)) return typed;
           if constexpr (std::is_same_v<K, JsonListSlot>) {
