@@ -226,7 +226,7 @@ void read_input_names(const PlannerContext& context, const EdgeSource& source, c
   }
 }
 
-std::string joined(const std::vector<std::string>& items) {
+std::string joined_by_commas(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& item : items) {
     if (!out.empty()) out += ", ";
@@ -317,8 +317,8 @@ std::optional<DrawnFigure> draw_graph(const PlannerContext& context) {
   fig.caption = "The " + std::to_string(edges.size()) + " edges as given" +
                 (weighted ? " (weights written on them)" : "") + ", drawn " +
                 (at_coordinates ? "at the given coordinates" : "with the nodes on a circle") + ".";
-  if (!filled.empty()) fig.caption += " Filled: nodes named by the answer (" + joined(filled) + ").";
-  if (!ringed.empty()) fig.caption += " Ringed: nodes named in the inputs (" + joined(ringed) + ").";
+  if (!filled.empty()) fig.caption += " Filled: nodes named by the answer (" + joined_by_commas(filled) + ").";
+  if (!ringed.empty()) fig.caption += " Ringed: nodes named in the inputs (" + joined_by_commas(ringed) + ").";
   if (values) fig.caption += " Under each node: its " + values->symbol + ".";
   return fig;
 }

@@ -30,7 +30,7 @@ void ring_box(std::string& svg, double x, double y, double w, double h) {
             "\" height=\"", Fixed{h}, "\"/>");
 }
 
-std::string joined(std::span<const std::string> names) {
+std::string joined_by_spaces(std::span<const std::string> names) {
   std::string out;
   for (const std::string& name : names) {
     if (!out.empty()) out += ' ';
@@ -132,8 +132,8 @@ std::string draw_karnaugh_grid(std::span<const std::string> variables,
   const double x_mid = u + static_cast<double>(cols) * s * 0.5;
 
   emit(svg, "<text class=\"ovp-l\" x=\"", Fixed{x_mid}, "\" y=\"48\" text-anchor=\"middle\">",
-       xml_escape(joined(variables.subspan(r))), "</text><text class=\"ovp-l\" x=\"", Fixed{u - 40}, "\" y=\"",
-       Fixed{68}, "\" text-anchor=\"end\">", xml_escape(joined(variables.first(r))), "</text>");
+       xml_escape(joined_by_spaces(variables.subspan(r))), "</text><text class=\"ovp-l\" x=\"", Fixed{u - 40}, "\" y=\"",
+       Fixed{68}, "\" text-anchor=\"end\">", xml_escape(joined_by_spaces(variables.first(r))), "</text>");
   for (std::size_t j = 0; j < cols; ++j) {
     emit(svg, "<text class=\"ovp-lt\" x=\"", Fixed{(static_cast<double>(j) + 0.5) * s + u}, "\" y=\"", Fixed{68},
          "\" text-anchor=\"middle\">", gray_label(j ^ (j >> 1), static_cast<unsigned>(q)), "</text>");

@@ -11,6 +11,7 @@
 
 #include "polynomial_formula.hpp"
 #include "naming.hpp"
+#include "reader_text.hpp"
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
@@ -19,7 +20,6 @@ namespace {
 // Far beyond the degree any capability takes; it bounds the list a formula makes.
 constexpr std::size_t kMaxPower = 64;
 
-bool is_punct(const Token& t, std::string_view text) { return t.kind == TokenKind::Punct && t.text == text; }
 bool is_sign(const Token& t) { return is_punct(t, "+") || is_punct(t, "-"); }
 
 // The digit a superscript character writes, or -1.

@@ -18,6 +18,9 @@ namespace ov::reader_detail {
 // Whether the token is the word `word`, in any case (`word` lower-cased).
 inline bool is_word(const Token& t, std::string_view word) { return t.kind == TokenKind::Word && t.word == word; }
 
+// Whether the token is the mark `text`.
+inline bool is_punct(const Token& t, std::string_view text) { return t.kind == TokenKind::Punct && t.text == text; }
+
 // Whether the token at `k` is one of the words.
 inline bool word_among(std::span<const Token> tokens, std::size_t k, std::initializer_list<std::string_view> words) {
   return k < tokens.size() && tokens[k].kind == TokenKind::Word &&

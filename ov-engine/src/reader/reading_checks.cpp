@@ -33,7 +33,7 @@ using detail::join_texts;
 
 constexpr std::size_t kMaxTwins = 64;
 
-const OutputSpec* find_output(const Procedure& p, const std::optional<std::string>& symbol) {
+const OutputSpec* output_by_symbol(const Procedure& p, const std::optional<std::string>& symbol) {
   if (!symbol) return nullptr;
   for (const OutputSpec& out : p.outputs)
     if (out.symbol == *symbol) return &out;
@@ -147,7 +147,7 @@ bool thing_itself_given(ReadingState& s, const Procedure& measure, const std::st
     if (it == s.index.signatures.end()) continue;
     for (const std::string& key : it->second) {
       const Procedure* other = key == measure.key ? nullptr : find_procedure(s.model.procedures, key);
-      const OutputSpec* out = other == nullptr ? nullptr : find_output(*other, other->primary);
+      const OutputSpec* out = other == nullptr ? nullptr : output_by_symbol(*other, other->primary);
       if (out == nullptr) continue;
       const ProcedureWords& words = s.words_of(*other);
       const std::vector<std::string>& meaning = result_words(words, *other, *out).meaning_words;
@@ -191,7 +191,7 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
   // A result its name gives as a measure of the asked thing ("Number of solutions of a
   // linear system" for "the solution"), its meaning silent on it, is that measure, not it,
   // unless the question asks for the measure ("the number of solutions", "how many").
-  if (const OutputSpec* out = find_output(p, asked.symbol); out != nullptr && !asked.key_word.empty()) {
+  if (const OutputSpec* out = output_by_symbol(p, asked.symbol); out != nullptr && !asked.key_word.empty()) {
     const std::vector<std::string>& meaning = result_words(words_of_p, p, *out).meaning_words;
     const bool said_by_meaning = std::find(meaning.begin(), meaning.end(), asked.key_word) != meaning.end();
     const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
@@ -216,7 +216,7 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
         return is_significant_word(w) && !in_word_list(STOP_WORDS, w) && !question.contains(w);
       }))
     return false;
-  const OutputSpec* out = asked.primary_of_tie ? nullptr : find_output(p, asked.symbol);
+  const OutputSpec* out = asked.primary_of_tie ? nullptr : output_by_symbol(p, asked.symbol);
   if (out == nullptr) return true;
   const TargetPhrase& result = result_words(words_of_p, p, *out).result_phrase;
   return !plainer_result_elsewhere(s, p, result) ||
@@ -390,7 +390,7 @@ void check_target(ReadingState& s) {
   s.reading.target = std::move(asked->symbol);
   // A polynomial written out as a function of x ("p(x) = x^4 - 3x + 1", "f(x) = ...") names
   // the result that is the value of that function ("p(x)").
-  if (const OutputSpec* out = find_output(s.procedure, s.reading.target);
+  if (const OutputSpec* out = output_by_symbol(s.procedure, s.reading.target);
       out != nullptr && s.polynomial_placed && !s.value_names.empty() && is_function_value(*out))
     s.reading.names_target = true;
   // A result the question writes in its own formula is named by it ("u · v", "A ⊗ B").
@@ -399,7 +399,7 @@ void check_target(ReadingState& s) {
     return;
   }
   if (asked->primary_of_tie || solves) return;
-  const OutputSpec* out = find_output(s.procedure, s.reading.target);
+  const OutputSpec* out = output_by_symbol(s.procedure, s.reading.target);
   if (out == nullptr) return;
   const TargetPhrase& result = result_words(s.words(), s.procedure, *out).result_phrase;
   if (!plainer_result_elsewhere(s, s.procedure, result) || asked->by_keyword || names_own_method(s, s.procedure))
@@ -435,7 +435,7 @@ bool says_yes_or_no(const OutputSpec& out) {
 // capability decides, so that the question is asked back with what cannot be answered.
 void check_yes_or_no(ReadingState& s) {
   if (!s.question.asks_whether()) return;
-  const OutputSpec* out = find_output(s.procedure, s.reading.target);
+  const OutputSpec* out = output_by_symbol(s.procedure, s.reading.target);
   if (out != nullptr && !says_yes_or_no(*out))
     s.doubt(std::string(kNoYesOrNo));
   const std::vector<std::string>& property = s.question.asked_property();
@@ -613,7 +613,7 @@ bool holds_written_equations(ReadingState& s) {
 bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) {
   const WordSet& question = s.question_word_set();
   // The words of the result: of its meaning, and its symbol whole and in "_" parts.
-  const OutputSpec* out = find_output(s.procedure, s.reading.target);
+  const OutputSpec* out = output_by_symbol(s.procedure, s.reading.target);
   const WordSet* result = out == nullptr ? nullptr : &result_words(s.words(), s.procedure, *out).words;
   auto own = [&](const std::string& w) {
     return !mine.contains(w) && (result == nullptr || !result->contains(w)) && question.contains(w);
@@ -833,7 +833,7 @@ void score_fit(ReadingState& s, const WordSet& asked_words, bool documented) {
   const Procedure& p = s.procedure;
   const ProcedureWords& words = s.words();
   WordSet target_words;
-  if (const OutputSpec* target = find_output(p, s.reading.target)) {
+  if (const OutputSpec* target = output_by_symbol(p, s.reading.target)) {
     for (const std::string& w : result_words(words, p, *target).meaning_words) target_words.insert(w);
     target_words.insert(normalise_word(result_words(words, p, *target).symbol_lower));
   }
@@ -864,7 +864,7 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
   // parts); the rest through `texts`.
   const ProcedureWords& words = s.words();
   const std::vector<std::string>& topic = words.topic_words;
-  const OutputSpec* target = find_output(s.procedure, s.reading.target);
+  const OutputSpec* target = output_by_symbol(s.procedure, s.reading.target);
   const WordSet* target_words = target == nullptr ? nullptr : &result_words(words, s.procedure, *target).words;
   auto is_capability_word = [&](const std::string& w) {
     return std::find(topic.begin(), topic.end(), w) != topic.end() ||

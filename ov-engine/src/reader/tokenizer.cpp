@@ -70,6 +70,7 @@ NormalisedText normalise_text(std::string_view text) {
 
 using ov::detail::is_ascii_digit;
 using ov::detail::is_ascii_letter;
+using reader_detail::is_punct;
 // ASCII answers without asking ICU: most questions are ASCII throughout.
 bool is_space(char32_t c) {
   if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
@@ -343,8 +344,6 @@ class Splitter {
   bool line_broken_ = false;  // a line break since the last token
   std::vector<Token> out_;
 };
-
-bool is_punct(const Token& t, std::string_view text) { return t.kind == TokenKind::Punct && t.text == text; }
 
 // A number that can be an entry of a matrix typed as a form takes one: a number written
 // apart from the word after it ("2x" is a term) and from a sign or factor before it.

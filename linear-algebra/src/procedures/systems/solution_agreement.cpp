@@ -12,6 +12,7 @@
 #include "la/input_parsing.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/lu_solves.hpp"
+#include "la/own_scale.hpp"
 #include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
@@ -24,10 +25,6 @@ namespace la::systems {
 namespace {
 
 constexpr double kUnit = 0x1p-53;
-// The spacing of the doubles below the normal range: a number rounded there is within
-// half of it, and an answer is granted one (an entry of x* past the double range's
-// small end cannot be shown closer).
-constexpr double kSubnormalSpacing = 0x1p-1074;
 
 // A bound, proved, on max_j |x_j - x*_j| for the exact solution x* of A x* = b, where A
 // and b are the decimals of their doubles; nothing where doubles cannot give one: A too
@@ -148,7 +145,7 @@ ov::ScriptResultOf<ScaledIntegers> exact_solution(const ScriptValue& A, const Sc
   return solve_exact_system_scaled(OV_TRY(to_exact_matrix(A)), OV_TRY(to_exact_vector(b)));
 }
 
-RoundedSolution rounded(const ScaledIntegers& exact) {
+RoundedSolution rounded_solution(const ScaledIntegers& exact) {
   RoundedSolution out;
   out.x.reserve(exact.nums.size());
   for (const ov::ExactInt& v : exact.nums) {
@@ -185,7 +182,7 @@ ov::ScriptResultOf<SolutionAgreement> agreement_of(const ScriptValue& A, const S
     const ov::Rational size = abs(ov::Rational(exact.nums[j]));
     if (size > top) top = size;
   }
-  out.exact = rounded(exact);
+  out.exact = rounded_solution(exact);
   apart -= ov::Rational(kSubnormalSpacing) * exact.den;
   if (sgn(apart) < 0) apart = 0;
   if (sgn(top) == 0) {
@@ -238,7 +235,7 @@ ov::ScriptResultOf<SolutionAgreement> solution_agreement(const ScriptValue& A, c
 }
 
 ov::ScriptResultOf<RoundedSolution> rounded_exact_solution(const ScriptValue& A, const ScriptValue& b) {
-  return rounded(OV_TRY(exact_solution(A, b)));
+  return rounded_solution(OV_TRY(exact_solution(A, b)));
 }
 
 }  // namespace la::systems
