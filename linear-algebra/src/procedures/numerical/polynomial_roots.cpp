@@ -226,14 +226,15 @@ RootRegion two_spacings_about(double x) {
 // doubles of it, a root lies there. A double that small keeps too few of its digits to
 // give a root of its own, but a root a double holds exactly is given by that double: 0 of
 // x^3 from 5e-324, where each of Newton's steps moves the iterate by less than a spacing.
-// The root there, where that is one; nothing where the point is none of these; the
-// refusal where the root lies between the doubles.
+// That double; the refusal where a root there lies between the doubles; nothing where x
+// is no such point or p as typed has no root there, and the method's own tests speak.
 ScriptResultOf<std::optional<double>> root_at_bottom_of_range(const FloatPolynomial& f, double x) {
   if (!below_normal_range(x) || OV_TRY(f.at(x)).is_zero()) return std::optional<double>();
   if (!OV_TRY(proves_sign_change(f.p, two_spacings_off(x, -1.0), two_spacings_off(x, 1.0)))) {
     return std::optional<double>();
   }
   const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, two_spacings_about(x)));
+  if (settled.kind == RootKind::Absent) return std::optional<double>();
   const bool single = settled.kind == RootKind::Simple || settled.kind == RootKind::Multiple;
   if (single && OV_TRY(sign_as_typed(f.typed, Rational(settled.nearest))) == 0) return settled.nearest;
   return refuse(kRootBelowNormalRange);
