@@ -1,10 +1,11 @@
 // Where the worked examples' figures put their legends and labels: a sweep's band legend
-// covers none of the chart's lines, and no label of a vector in the plane stands on
-// another.
+// covers none of the chart's lines, no label of a vector in the plane stands on another,
+// and a marker's note breaks between phrases, never inside an expression.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -132,6 +133,35 @@ TEST(FigureLayoutModel, VectorLabelsInThePlaneStandApart) {
     }
   }
   EXPECT_GE(figures, 10u);
+}
+
+// A sweep's note on the marked point ("Entry 1 of the vector u + v = 4e-320" / "at entry
+// 1 of v = 3e-320") is set on lines that part between phrases: no line ends or begins
+// with a sign between operands, so that no line reads as an expression it is not part
+// of ("v = 4e-320" beside v = [3e-320, 1e-320]).
+TEST(FigureLayoutModel, MarkerNotesKeepExpressionsWhole) {
+  std::vector<test::WorkedExample> requests = test::worked_examples();
+  for (const char* entries : {"1e-320, 2e-320", "5e-324, 5e-324"}) {
+    requests.push_back({"vector_addition", {{"u", ov::InputValue::text(entries)},
+                                            {"v", ov::InputValue::text("3e-320, 1e-320")}}});
+  }
+  const auto is_sign = [](const std::string& token) {
+    return token == "+" || token == "-" || token == "/" || token == "*" || token == "=";
+  };
+  std::size_t notes = 0;
+  for (const test::WorkedExample& e : requests) {
+    for (const ov::Figure& figure : test::still_clock_figures(e)) {
+      for (const Element& line : elements(figure.svg, "<text class=\"ovp-mt\"")) {
+        if (attribute(line.tag, "y") == "20") continue;  // the chart's title
+        ++notes;
+        std::istringstream words(line.text);
+        std::vector<std::string> tokens{std::istream_iterator<std::string>(words), {}};
+        ASSERT_FALSE(tokens.empty()) << figure.slug;
+        EXPECT_FALSE(is_sign(tokens.front()) || is_sign(tokens.back())) << figure.slug << ": " << line.text;
+      }
+    }
+  }
+  EXPECT_GE(notes, 100u);
 }
 
 }  // namespace

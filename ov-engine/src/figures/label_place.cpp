@@ -65,12 +65,31 @@ std::size_t meets(const Box& label, const Box& disc, const Obstacles& obstacles,
 struct Layout {
   std::vector<std::string> lines;
   double width = 0, height = 0;
+  double wrapped_at = 0;  // the width its words were wrapped to; 0 for the label's own lines
+  std::size_t rank = 0;   // its place among the layouts tried, widest first, which it is charged by
 };
 
+// A sign that joins the operands beside it into one expression: "u + v", "v / |v|",
+// "x <= 2". A line that ends or begins with one breaks the expression.
+bool is_joining_sign(std::string_view token) {
+  // The typed signs, then in UTF-8 the minus, times, dot, plus-minus, less or equal,
+  // greater or equal, not equal, almost equal and arrow signs.
+  static constexpr std::string_view kSigns[] = {
+      "+", "-", "*", "/", "<", ">", "<=", ">=", "!=", "\xE2\x88\x92", "\xC3\x97", "\xC2\xB7", "\xC2\xB1",
+      "\xE2\x89\xA4", "\xE2\x89\xA5", "\xE2\x89\xA0", "\xE2\x89\x88", "\xE2\x86\x92"};
+  return std::find(std::begin(kSigns), std::end(kSigns), token) != std::end(kSigns);
+}
+
+// Where a label's words part: at every blank outside brackets and bars and not beside
+// "=", or only at those of them that stand between phrases, not beside a sign between
+// operands either, so that "u + v = 4" stays whole.
+enum class Breaks { AtBlanks, BetweenPhrases };
+
 // The part's words in lines of at most `room` units (a word wider than that alone on
-// its line). A line breaks only at a blank outside brackets and bars and not beside "=",
-// so that "[a, b]", "|p - r|" and "= 1.414" stay whole.
-void wrap_words(std::string_view part, FigureTextStyle style, double room, std::vector<std::string>& lines) {
+// its line). A line breaks only where `breaks` lets the words part, so that "[a, b]",
+// "|p - r|" and "= 1.414" stay whole.
+void wrap_words(std::string_view part, FigureTextStyle style, double room, Breaks breaks,
+                std::vector<std::string>& lines) {
   std::vector<std::string_view> words;
   int depth = 0;
   bool in_bars = false;
@@ -83,7 +102,19 @@ void wrap_words(std::string_view part, FigureTextStyle style, double room, std::
     if (c != ' ' || (i < part.size() && (depth > 0 || in_bars))) continue;
     const bool beside_equals = (i >= 1 && part[i - 1] == '=') || (i + 1 < part.size() && part[i + 1] == '=');
     if (i < part.size() && beside_equals) continue;
-    if (i > start) words.push_back(part.substr(start, i - start));
+    if (i > start) {
+      const std::string_view word = part.substr(start, i - start);
+      // A sign and the word after it join the word before them.
+      const std::string_view before = words.empty() ? std::string_view() : words.back();
+      const bool joins =
+          !words.empty() && (is_joining_sign(word) || is_joining_sign(before.substr(before.rfind(' ') + 1)));
+      if (breaks == Breaks::BetweenPhrases && joins) {
+        const std::size_t from = static_cast<std::size_t>(before.data() - part.data());
+        words.back() = part.substr(from, i - from);
+      } else {
+        words.push_back(word);
+      }
+    }
     start = i + 1;
   }
   std::string line;
@@ -126,14 +157,37 @@ std::optional<PlacedLabel> place_point_label(double px, double py, double radius
   const auto fits = [&](std::string_view line) { return figure_text_width(line, style) <= room; };
   if (fits(one_line)) layouts.push_back(layout_of({one_line}, style, metrics));
   if (!tail.empty() && fits(head) && fits(tail)) layouts.push_back(layout_of({std::string(head), std::string(tail)}, style, metrics));
+  const auto wrap = [&](double narrow, Breaks breaks) {
+    std::vector<std::string> lines;
+    wrap_words(head, style, narrow, breaks, lines);
+    if (!tail.empty()) wrap_words(tail, style, narrow, breaks, lines);
+    return lines;
+  };
   for (const double narrow : {260.0, 200.0, 150.0}) {
     if (!layouts.empty() && layouts.back().width <= narrow) break;
-    std::vector<std::string> lines;
-    wrap_words(head, style, narrow, lines);
-    if (!tail.empty()) wrap_words(tail, style, narrow, lines);
+    std::vector<std::string> lines = wrap(narrow, Breaks::AtBlanks);
     if (lines.size() > 4) break;  // taller than that, a label covers more than it names
     if (!std::all_of(lines.begin(), lines.end(), fits)) continue;
     layouts.push_back(layout_of(std::move(lines), style, metrics));
+    layouts.back().wrapped_at = narrow;
+  }
+  for (std::size_t k = 0; k < layouts.size(); ++k) layouts[k].rank = k;
+  // A layout whose lines break an expression ("u +" above "v = 4") is set between phrases
+  // at its width instead; where that is a layout tried at another width, or too tall or
+  // too wide, it is left out, the other standing at its own place.
+  for (std::size_t k = layouts.size(); k-- > 0;) {
+    if (layouts[k].wrapped_at == 0) continue;
+    std::vector<std::string> whole = wrap(layouts[k].wrapped_at, Breaks::BetweenPhrases);
+    if (whole == layouts[k].lines) continue;
+    const bool usable = whole.size() <= 4 && std::all_of(whole.begin(), whole.end(), fits);
+    const bool tried = std::any_of(layouts.begin(), layouts.end(), [&](const Layout& l) { return l.lines == whole; });
+    if (!usable || tried) {
+      layouts.erase(layouts.begin() + static_cast<std::ptrdiff_t>(k));
+      continue;
+    }
+    const std::size_t rank = layouts[k].rank;
+    layouts[k] = layout_of(std::move(whole), style, metrics);
+    layouts[k].rank = rank;
   }
   if (layouts.empty()) {
     std::vector<std::string> lines{fit_values(head, style, room)};
@@ -152,11 +206,10 @@ std::optional<PlacedLabel> place_point_label(double px, double py, double radius
   // point.
   constexpr double kNarrowerCost = 2 * kRingStep;
   const double first = radius + kGap;
-  const double last = kFarthest + kNarrowerCost * static_cast<double>(layouts.size() - 1);
+  const double last = kFarthest + kNarrowerCost * static_cast<double>(layouts.back().rank);
   for (double ring = first; ring <= last && fewest > 0; ring += kRingStep) {
-    for (std::size_t k = 0; k < layouts.size(); ++k) {
-      const Layout& layout = layouts[k];
-      const double d = ring - kNarrowerCost * static_cast<double>(k);
+    for (const Layout& layout : layouts) {
+      const double d = ring - kNarrowerCost * static_cast<double>(layout.rank);
       if (d < first || d > kFarthest) continue;
       for (const Direction& to : kDirections) {
         const std::optional<Box> b = moved_inside(box_at(to, px, py, d, layout.width, layout.height), area);

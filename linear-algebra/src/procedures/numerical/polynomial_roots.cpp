@@ -213,14 +213,31 @@ ScriptResultOf<std::optional<double>> vouched_root_near(const FloatPolynomial& f
   return settled.shown;
 }
 
-// A point below the normal range where p is not exactly 0 but changes sign within two
-// doubles of it: a root lies there, and a double that small keeps too few of its
-// digits to give it.
-ScriptResultOf<bool> is_root_below_normal_range(const FloatPolynomial& f, double x) {
-  if (!(std::fabs(x) < DBL_MIN) || OV_TRY(f.at(x)).is_zero()) return false;
-  const double below = std::nextafter(std::nextafter(x, -1.0), -1.0);
-  const double above = std::nextafter(std::nextafter(x, 1.0), 1.0);
-  return proves_sign_change(f.p, below, above);
+// The double two spacings from x toward `toward`. Below the normal range a method that
+// stopped at x may have left the root that far off: the spacing is no longer relative.
+double two_spacings_off(double x, double toward) { return std::nextafter(std::nextafter(x, toward), toward); }
+
+RootRegion two_spacings_about(double x) {
+  const double inf = std::numeric_limits<double>::infinity();
+  return RootRegion{Rational(two_spacings_off(x, -inf)), Rational(two_spacings_off(x, inf)), false};
+}
+
+// At a point below the normal range where p is not exactly 0 but changes sign within two
+// doubles of it, a root lies there. A double that small keeps too few of its digits to
+// give a root of its own, but a root a double holds exactly is given by that double: 0 of
+// x^3 from 5e-324, where each of Newton's steps moves the iterate by less than a spacing.
+// That double; the refusal where a root there lies between the doubles; nothing where x
+// is no such point or p as typed has no root there, and the method's own tests speak.
+ScriptResultOf<std::optional<double>> root_at_bottom_of_range(const FloatPolynomial& f, double x) {
+  if (!below_normal_range(x) || OV_TRY(f.at(x)).is_zero()) return std::optional<double>();
+  if (!OV_TRY(proves_sign_change(f.p, two_spacings_off(x, -1.0), two_spacings_off(x, 1.0)))) {
+    return std::optional<double>();
+  }
+  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, two_spacings_about(x)));
+  if (settled.kind == RootKind::Absent) return std::optional<double>();
+  const bool single = settled.kind == RootKind::Simple || settled.kind == RootKind::Multiple;
+  if (single && OV_TRY(sign_as_typed(f.typed, Rational(settled.nearest))) == 0) return settled.nearest;
+  return refuse(kRootBelowNormalRange);
 }
 
 // Where p evaluates to exactly 0 in doubles the iteration stops, and the doubles can say
@@ -337,7 +354,7 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     if (!std::isfinite(candidate) || 1e-12 * OV_TRY(runtime_max(1.0, std::fabs(x))) < std::fabs(candidate - x)) break;
     x = candidate;
   }
-  if (OV_TRY(is_root_below_normal_range(f, x))) return refuse(kRootBelowNormalRange);
+  if (const std::optional<double> root = OV_TRY(root_at_bottom_of_range(f, x))) return *root;
   if (OV_TRY(f.at(x)).is_zero()) return root_where_p_evaluates_to_zero(f, x);
   const bool conditioned = OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x));
   if (conditioned && OV_TRY(is_root_to_double_precision(f, x))) {
@@ -359,10 +376,7 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
 // which holds.
 ScriptResult root_answer(const FloatPolynomial& f, double x, double lo = -DBL_MAX, double hi = DBL_MAX) {
   if (!is_subnormal(x)) return steps::result_dict({{"root", ScriptValue::from_float(x)}});
-  const double inf = std::numeric_limits<double>::infinity();
-  const RootRegion around{Rational(std::nextafter(std::nextafter(x, -inf), -inf)),
-                          Rational(std::nextafter(std::nextafter(x, inf), inf)), false};
-  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, around));
+  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, two_spacings_about(x)));
   const bool single = settled.kind == RootKind::Simple || settled.kind == RootKind::Multiple;
   const bool inside = lo <= settled.nearest && settled.nearest <= hi;
   if (single && inside && (settled.nearest == x || OV_TRY(is_root_to_double_precision(f, settled.nearest)))) {

@@ -53,6 +53,10 @@ TEST(PolynomialRoots, NewtonSecantAndBisection) {
       {"newton_root", {{"coefficients", "1, -2, 1"}, {"x0", "1"}}, "root=1.0"},
       {"newton_root", {{"coefficients", "1, -3, 3, -1"}, {"x0", "1"}}, "root=1.0"},
       {"newton_root", {{"coefficients", "1, 0, 0"}, {"x0", "0"}}, "root=0.0"},
+      // Started beside the root 0, which a double holds, below the normal range: Newton's
+      // steps on x^3 from 5e-324 move by less than a spacing, and the secant's land there.
+      {"newton_root", {{"coefficients", "1, 0, 0, 0"}, {"x0", "5e-324"}}, "root=0.0"},
+      {"secant_root", {{"coefficients", "1, -2.6, -8.55, 0, 0, 0"}, {"x0", "4.5"}, {"x1", "5e-324"}}, "root=0.0"},
       {"secant_root", {{"coefficients", "1, 0, -2, -5"}, {"x0", "2"}, {"x1", "3"}}, "root=2.0945514815423265"},
       // The polishing alternates between the two doubles around the root.
       {"secant_root", {{"coefficients", "1, 0, -2"}, {"x0", "1"}, {"x1", "2"}}, "root=1.414213562373095"},
