@@ -291,7 +291,7 @@ std::optional<DoubleMatrix> settle_pairs(const DoublePairs& pairs, int exponent,
     for (std::size_t j = 0; j < n; ++j) {
       if (zero(i, j)) continue;
       const double high = std::ldexp(pairs.high(i, j), exponent), low = std::ldexp(pairs.low(i, j), exponent);
-      if (!std::isfinite(high) || !(high == 0.0 || std::fabs(high) >= DBL_MIN)) return std::nullopt;
+      if (!std::isfinite(high) || is_subnormal(high)) return std::nullopt;
       const double slack = radius + 0x1p-1073;
       const double up = std::nextafter(high, INFINITY) - high, down = high - std::nextafter(high, -INFINITY);
       if (!(low + slack < 0.5 * up * kInside && low - slack > -0.5 * down * kInside)) return std::nullopt;
@@ -847,7 +847,7 @@ constexpr long kFilterGain = 512;
 // foreseen from the last one's (the integers of G^m grow m-fold, and the elimination's
 // work as their length to the power 2.5), fits in a quarter of what the answer has left.
 constexpr long kFilterOrders = 8;
-constexpr long kLowestFilterBound = kLargestSettlePrecision + 1075;
+constexpr long kLowestFilterBound = kLargestSettlePrecision - ov::kHalfSubnormalExponent;
 
 // x = n / d (d > 0) settled in a ball of radius 2^bound: the double every value in it
 // rounds to, or nothing; `nonzero` where that double is 0 and the ball leaves 0 out.
@@ -947,7 +947,7 @@ bool across_gap_first(const EigenvaluesApart& apart, mpfr_prec_t tries_start) {
 // the exact 0 only for the line on numbers below the range, which such an entry has
 // said already.
 bool shows_below_range(const DoubleMatrix& M) {
-  return std::any_of(M.entries.begin(), M.entries.end(), [](double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; });
+  return std::any_of(M.entries.begin(), M.entries.end(), is_subnormal);
 }
 
 // The same at rising orders, up to `orders`, until one settles every entry and tells its

@@ -176,7 +176,8 @@ struct ScaledSystem {
       bottom = bottom ? std::min(*bottom, e) : e;
     }
     std::int64_t shift = top.value_or(0);
-    if (top && *bottom - shift < -1022) shift = std::max(*bottom + 1022, *top - room);
+    if (top && *bottom - shift < ov::kLeastNormalExponent)
+      shift = std::max(*bottom - ov::kLeastNormalExponent, *top - room);
     for (std::size_t i = 0; i < g.n; ++i) b[i] = scaled(t[i] * WideDouble(1.0, -shift));
     for (std::size_t j = 0; j < g.n; ++j) unscale[j] = column[j] * WideDouble(1.0, shift);
   }

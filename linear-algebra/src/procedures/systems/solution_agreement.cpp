@@ -12,6 +12,7 @@
 #include "la/input_parsing.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/lu_solves.hpp"
+#include "la/own_scale.hpp"
 #include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
@@ -24,10 +25,6 @@ namespace la::systems {
 namespace {
 
 constexpr double kUnit = 0x1p-53;
-// The spacing of the doubles below the normal range: a number rounded there is within
-// half of it, and an answer is granted one (an entry of x* past the double range's
-// small end cannot be shown closer).
-constexpr double kSubnormalSpacing = 0x1p-1074;
 
 // A bound, proved, on max_j |x_j - x*_j| for the exact solution x* of A x* = b, where A
 // and b are the decimals of their doubles; nothing where doubles cannot give one: A too
@@ -58,14 +55,13 @@ ov::ScriptResultOf<std::optional<double>> proved_error_bound(std::span<const dou
   OV_TRY(charge_steps(4 * n * n * n + 8 * n * n));
   thread_local BoundSpace space;
   auto& [column, row, S, R, y, c, v, unit, solved] = space;
-  auto normal = [](double w) { return w == 0.0 || (std::fabs(w) >= DBL_MIN && std::isfinite(w)); };
   auto a = [&](std::size_t i, std::size_t j) { return A[i * n + j]; };
   column.assign(n, INT_MIN);
   row.assign(n, INT_MIN);
   for (std::size_t i = 0; i < n; ++i) {
-    if (!normal(b[i])) return std::optional<double>();
+    if (!normal_or_zero(b[i])) return std::optional<double>();
     for (std::size_t j = 0; j < n; ++j) {
-      if (!normal(a(i, j))) return std::optional<double>();
+      if (!normal_or_zero(a(i, j))) return std::optional<double>();
       if (a(i, j) != 0.0) column[j] = std::max(column[j], std::ilogb(a(i, j)));
     }
   }
