@@ -153,20 +153,12 @@ std::optional<ScaledMatrix> candidate_of_balls(const MpMatrix& Y, const MpReal& 
   return scale_matrix(q, n);
 }
 
-// Each entry rounded once. A numerator and denominator both below 2^53 are doubles
-// exactly, whose quotient the division rounds once. `rounded_to_zero`, where given, is set
-// where a nonzero entry rounds to 0.
+// Each entry rounded once (nearest_doubles), its 0s unsigned. `rounded_to_zero`, where
+// given, is set where a nonzero entry rounds to 0.
 DoubleMatrix rounded(const ScaledMatrix& X, bool* rounded_to_zero = nullptr) {
   DoubleMatrix out(X.rows, X.cols);
-  const bool small_den = mpz_sizeinbase(X.den.get_mpz_t(), 2) <= 53;
-  const double den = small_den ? X.den.get_d() : 0.0;
-  for (std::size_t k = 0; k < X.nums.size(); ++k) {
-    const mpz_srcptr num = X.nums[k].get_mpz_t();
-    out.entries[k] = (small_den && mpz_sizeinbase(num, 2) <= 53 ? mpz_get_d(num) / den
-                                                                 : signed_quotient_to_float(X.nums[k], X.den)) +
-                     0.0;
-    if (rounded_to_zero && out.entries[k] == 0.0 && mpz_sgn(num) != 0) *rounded_to_zero = true;
-  }
+  nearest_doubles(X.nums, X.den, out.entries, rounded_to_zero);
+  for (double& x : out.entries) x += 0.0;
   return out;
 }
 

@@ -146,11 +146,8 @@ ov::ScriptResultOf<ScaledIntegers> exact_solution(const ScriptValue& A, const Sc
 
 RoundedSolution rounded(const ScaledIntegers& exact) {
   RoundedSolution out;
-  out.x.reserve(exact.nums.size());
-  for (const ov::ExactInt& v : exact.nums) {
-    out.x.push_back(signed_quotient_to_float(v, exact.den));
-    out.rounded_to_zero = out.rounded_to_zero || (out.x.back() == 0.0 && sgn(v) != 0);
-  }
+  out.x.resize(exact.nums.size());
+  nearest_doubles(exact.nums, exact.den, out.x, &out.rounded_to_zero);
   return out;
 }
 
