@@ -1036,8 +1036,11 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     for (std::size_t j = 0; j < q; ++j)
       if (side[j] == Side::kAbove) fixed(i, j) = whole(i, j);
   const bool all_decided = std::none_of(side.begin(), side.end(), [](Side s) { return s == Side::kBoth; });
-  SettledOrLast<NearestLeadingPart> outcome{NearestLeadingPart{std::move(fixed)}, 0};
-  if (all_decided) return outcome;
+  // A_k as the blocks settle it, and the highest precision a block's tries reached; a block
+  // that no try settles refuses the whole, with its own precisions and its own reason.
+  NearestLeadingPart leading{std::move(fixed)};
+  mpfr_prec_t last_precision = 0;
+  if (all_decided) return SettledOrLast<NearestLeadingPart>{std::move(leading), last_precision};
   // Where one block lies on both sides of c, it holds what the blocks above c leave of
   // the eigenvalues above it.
   std::size_t blocks_on_both_sides = 0, above_elsewhere = 0;
@@ -1067,8 +1070,8 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     const auto take = [&](const NearestLeadingPart& part) {
       for (std::size_t i = 0; i < m; ++i)
         for (std::size_t u = 0; u < b; ++u)
-          if (!decided(i, members[u])) outcome.answer->Ak(i, members[u]) = part.Ak(i, u);
-      outcome.answer->rounded_to_zero = outcome.answer->rounded_to_zero || part.rounded_to_zero;
+          if (!decided(i, members[u])) leading.Ak(i, members[u]) = part.Ak(i, u);
+      leading.rounded_to_zero = leading.rounded_to_zero || part.rounded_to_zero;
     };
     // Where the eigenvalues above c that the block holds are as many as its rank, those
     // below c are all 0: A_k's columns of the block are A's own, exactly, 0s and all.
@@ -1088,7 +1091,7 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     // at its first order where that settles them and the tries would start high, else at
     // rising orders where the tries fail. Where its first order leaves a 0 untold, the tries may tell it for less than
     // its higher orders, and it stands where they fail.
-    const bool told = shows_below_range(outcome.answer->Ak);
+    const bool told = shows_below_range(leading.Ak);
     std::optional<Filtered> across;
     if (apart && across_gap_first(*apart, seed.estimated)) {
       across = OV_TRY(leading_part_across_gap(NB, A.den, *apart, told, 1, decided_in_block));
@@ -1162,17 +1165,14 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
       take(across->part);
       continue;
     }
-    outcome.last_precision = std::max(outcome.last_precision, columns.last_precision);
     if (!columns.answer) {
       // The refusal names the precisions this block was tried at.
-      outcome.last_precision = columns.last_precision;
-      outcome.answer.reset();
-      outcome.out_of_work = columns.out_of_work;
-      return outcome;
+      return SettledOrLast<NearestLeadingPart>{std::nullopt, columns.last_precision, columns.out_of_work};
     }
+    last_precision = std::max(last_precision, columns.last_precision);
     take(*columns.answer);
   }
-  return outcome;
+  return SettledOrLast<NearestLeadingPart>{std::move(leading), last_precision};
 }
 
 }  // namespace la
