@@ -939,7 +939,7 @@ bool across_gap_first(const EigenvaluesApart& apart, mpfr_prec_t tries_start) {
 // the exact 0 only for the line on numbers below the range, which such an entry has
 // said already.
 bool shows_below_range(const DoubleMatrix& M) {
-  return std::any_of(M.entries.begin(), M.entries.end(), is_subnormal);
+  return has_subnormal(M.entries);
 }
 
 // The same at rising orders, up to `orders`, until one settles every entry and tells its

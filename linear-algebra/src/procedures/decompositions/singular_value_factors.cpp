@@ -554,7 +554,7 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
   const std::optional<NearestPolar> at_scale =
       OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(double_matrix_value(scaled), scaled)))).answer;
   if (!at_scale) return false;
-  if (std::any_of(at_scale->P.entries.begin(), at_scale->P.entries.end(), is_subnormal)) return true;
+  if (has_subnormal(at_scale->P.entries)) return true;
   return OV_TRY(steps::shown_positive_definite(at_scale->P));
 }
 
@@ -1069,7 +1069,7 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   // An entry below the double range is shown as its exact value's nearest double, as the
   // line on such numbers says; so is one that the rotations hold to too few digits.
-  if (!settled && (overflowed(Ak.Ak) || std::any_of(Ak.Ak.entries.begin(), Ak.Ak.entries.end(), is_subnormal) ||
+  if (!settled && (overflowed(Ak.Ak) || has_subnormal(Ak.Ak.entries) ||
                    !entries_held_by_rotations(Ak.Ak, S[0]))) {
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;

@@ -220,10 +220,10 @@ ScriptResult unreached(const ScriptValue& A, const ScriptValue& b, bool lost_bel
   }
   if (!lost_below_range) return refuse(method_failed);
   for (const std::vector<double>& row : OV_TRY(float_rows(A))) {
-    tiny = tiny || std::any_of(row.begin(), row.end(), is_subnormal);
+    tiny = tiny || has_subnormal(row);
   }
   const std::vector<double> given_b = OV_TRY(float_items(b));
-  tiny = tiny || std::any_of(given_b.begin(), given_b.end(), is_subnormal);
+  tiny = tiny || has_subnormal(given_b);
   return refuse(tiny ? kNumbersTooSmall : method_failed);
 }
 
