@@ -967,9 +967,12 @@ ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const Scaled
     std::optional<Filtered> found = OV_TRY(filtered_columns(N, D, f, m, decided));
     const double spent = left - answer_work_left();
     if (found) {
-      found->zero_undecided = found->zero_undecided && !told && !shows_below_range(found->part.Ak);
+      // The last order that settles every entry stands; one that tells its 0s too ends the
+      // search.
+      const bool zeros_told = !found->zero_undecided || told || shows_below_range(found->part.Ak);
+      found->zero_undecided = !zeros_told;
       settled = std::move(found);
-      if (!settled->zero_undecided) break;
+      if (zeros_told) break;
     }
     const double ratio = static_cast<double>(m + 1) / static_cast<double>(m);
     if (std::isfinite(left) && spent * std::pow(ratio, 2.5) > answer_work_left() / 4) break;
