@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "ov/double_range.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -24,15 +25,16 @@ ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
 ScriptResult convert_to_float_nested(const ScriptValue& x);
 
-// Whether x is 0 or subnormal: a reported number there may have been rounded to it from
-// a value as far as half the subnormal spacing away (subnormal_grant, own_scale.hpp),
-// where an input 0 is exact.
-inline bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
 // Whether x is a nonzero number below the normal range, whose double is only as exact as
-// the spacing 2^-1074 of the subnormal numbers.
-inline bool is_subnormal(double x) { return x != 0.0 && below_normal_range(x); }
+// the spacing 2^-1074 of the subnormal numbers: the runtime's test (ov/double_range.hpp),
+// which the kernels and the procedures call by its own name.
+using ov::is_subnormal;
+// Whether x is 0 or subnormal, a wider test than is_subnormal's: a reported number there
+// may have been rounded to it from a value as far as half the subnormal spacing away
+// (subnormal_grant, own_scale.hpp), where an input 0 is exact.
+inline bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
 // Whether x is 0 or a finite double in the normal range, where it holds every digit.
-inline bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_MIN && std::isfinite(x)); }
+inline bool normal_or_zero(double x) { return std::isfinite(x) && !is_subnormal(x); }
 // x with a number that is not finite taken as the range's end: the one rule by which such
 // a number enters where a finite one must be formed (a search's bound in doubles, and the
 // exact values of wide doubles and of MPFR numbers, which call it), since the exact and

@@ -6,32 +6,33 @@
 #include <cmath>
 
 #include "la/wide_double.hpp"
+#include "ov/double_range.hpp"
 #include "ov/exact.hpp"
 
 namespace la {
 
 // ---- The grant ------------------------------------------------------------------------
 
-// The spacing of the subnormal doubles: below the normal range a double holds no finer
-// step, so a result rounded there is no closer to its exact value than this.
+// The spacing of the subnormal doubles, 2^-1074 (ov::kLeastSubnormalExponent): below the
+// normal range a double holds no finer step, so a result rounded there is no closer to
+// its exact value than this.
 inline constexpr double kSubnormalSpacing = 0x1p-1074;
-// The grant is half that spacing, 2^-1075: how far a number correctly rounded below the
-// normal range (or to 0) may lie from the value it rounds. A check grants it for each
-// such rounding a result went through, for no double lies closer. It is no double itself
-// (it rounds to 0), so it is spelled by its exponent and formed as a wide double, a
-// scaled double or an exact rational.
-inline constexpr int kSubnormalGrantExponent = -1075;
+// The grant is half that spacing, 2^-1075 (ov::kHalfSubnormalExponent): how far a number
+// correctly rounded below the normal range (or to 0) may lie from the value it rounds. A
+// check grants it for each such rounding a result went through, for no double lies
+// closer. It is no double itself (it rounds to 0), so it is formed from its exponent as a
+// wide double, a scaled double or an exact rational.
 
 // `multiple` grants, as a wide double.
-inline WideDouble subnormal_grant(double multiple = 1.0) { return WideDouble(multiple, kSubnormalGrantExponent); }
+inline WideDouble subnormal_grant(double multiple = 1.0) { return WideDouble(multiple, ov::kHalfSubnormalExponent); }
 // `multiple` grants for a number measured at 2^-exponent of its size,
 // multiple 2^(-1075 - exponent), rounded to a double: 0 where that falls below the
 // doubles.
 inline double subnormal_grant_at(int exponent, double multiple = 1.0) {
-  return std::ldexp(multiple, kSubnormalGrantExponent - exponent);
+  return std::ldexp(multiple, ov::kHalfSubnormalExponent - exponent);
 }
 // The grant as an exact rational.
-inline ov::Rational exact_subnormal_grant() { return times_power_of_two(ov::Rational(1), kSubnormalGrantExponent); }
+inline ov::Rational exact_subnormal_grant() { return times_power_of_two(ov::Rational(1), ov::kHalfSubnormalExponent); }
 // The grant where a check must hold it in a double at the data's own size: half the
 // spacing is no double (it rounds to 0), and the nearest double above it is the whole
 // spacing.

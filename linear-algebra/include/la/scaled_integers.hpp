@@ -40,6 +40,18 @@ void sum_quotients(std::vector<ov::ExactInt>& nums, std::vector<ov::ExactInt>& d
 // The double nearest to n / d for a nonzero d of either sign.
 double signed_quotient_to_float(const ov::ExactInt& n, const ov::ExactInt& d);
 
+// The one rounding of an exact path's integers over a denominator to the doubles it
+// shows: n / d (d nonzero, of either sign) rounded once to its nearest double, a 0 with
+// the quotient's sign (as float() gives it), and, where `rounded_to_zero` is given, it set
+// for a nonzero n that rounds to 0 (and left as it is otherwise), which the double alone
+// cannot tell from an exact 0.
+double nearest_double(const ov::ExactInt& n, const ov::ExactInt& d, bool* rounded_to_zero);
+// The same for each nums[k] / den into out[k] (as many). A numerator and a positive
+// denominator both below 2^53 are doubles exactly, whose quotient one division rounds the
+// same, for a small part of the cost.
+void nearest_doubles(std::span<const ov::ExactInt> nums, const ov::ExactInt& den, std::span<double> out,
+                     bool* rounded_to_zero);
+
 // A matrix of integers, row by row, over one denominator: entry (i, j) is at(i, j) / den.
 struct ScaledMatrix {
   std::size_t rows = 0;

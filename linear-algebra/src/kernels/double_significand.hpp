@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "ov/double_range.hpp"
+
 namespace la {
 
 namespace double_format {
@@ -38,7 +40,8 @@ inline SignificandAndExponent significand_and_exponent(double d) {
   const std::int64_t field = exponent_field(bits);
   const auto fraction = static_cast<std::int64_t>(bits & ((std::uint64_t{1} << kFractionBits) - 1));
   const std::int64_t magnitude = field == 0 ? fraction : fraction | (std::int64_t{1} << kFractionBits);
-  return {bits >> 63 ? -magnitude : magnitude, field == 0 ? -1074 : field - kBias - kFractionBits};
+  const std::int64_t exponent = field == 0 ? ov::kLeastSubnormalExponent : field - kBias - kFractionBits;
+  return {bits >> 63 ? -magnitude : magnitude, exponent};
 }
 
 // Whether d is a normal double: not a zero, a subnormal, an infinity or a NaN.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "ov/double_range.hpp"
+
 namespace la {
 
 namespace {
@@ -194,7 +196,8 @@ std::optional<double> Enclosure::rounded() const {
 
 bool Enclosure::rounds_to_zero() const {
   if (!mpfr_number_p(lo_) || !mpfr_number_p(hi_)) return false;
-  auto tiny = [](mpfr_srcptr x) { return mpfr_zero_p(x) || mpfr_get_exp(x) <= -1075; };  // |x| < 2^exp
+  // |x| < 2^exp: below 2^-1075, where every number rounds to 0.
+  auto tiny = [](mpfr_srcptr x) { return mpfr_zero_p(x) || mpfr_get_exp(x) <= ov::kHalfSubnormalExponent; };
   return tiny(lo_) && tiny(hi_);
 }
 

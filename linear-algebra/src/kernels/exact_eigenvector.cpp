@@ -73,9 +73,6 @@ constexpr long kStandardPartBits = 24;
 // integers then stay a few hundred bits long.
 constexpr std::size_t kPolynomialPathBits = 128;
 
-// The binade below which every number rounds to 0: 2^-1075, half the least subnormal.
-constexpr long kBelowEveryDouble = -1075;
-
 // The binade of a sum of no terms, below every other.
 constexpr long kNoTerm = std::numeric_limits<long>::min() / 4;
 
@@ -221,7 +218,7 @@ std::size_t largest_entry(std::span<const MpReal> v) {
 // no larger, the largest being 1). A computed 0 at a lower precision proves nothing: a
 // tiny entry stays hidden there until a precision sees it.
 bool below_every_double(const Level& coarse, const Level& fine, std::size_t i) {
-  if (!(fine.noise[i] + kNoiseSlack < kBelowEveryDouble)) return false;
+  if (!(fine.noise[i] + kNoiseSlack < ov::kHalfSubnormalExponent)) return false;
   const mpfr_prec_t bits = fine.bits;
   MpReal bound(bits), step(bits);
   mpfr_sub(step.get(), fine.v[i].get(), coarse.v[i].get(), MPFR_RNDU);
@@ -229,7 +226,7 @@ bool below_every_double(const Level& coarse, const Level& fine, std::size_t i) {
   mpfr_mul_2si(step.get(), step.get(), -static_cast<long>(fine.bits - coarse.bits) + kNoiseSlack, MPFR_RNDU);
   mpfr_abs(bound.get(), fine.v[i].get(), MPFR_RNDU);
   mpfr_add(bound.get(), bound.get(), step.get(), MPFR_RNDU);
-  return mpfr_cmp_ui_2exp(bound.get(), 1, kBelowEveryDouble) < 0;
+  return mpfr_cmp_ui_2exp(bound.get(), 1, ov::kHalfSubnormalExponent) < 0;
 }
 
 // The unit vector of `fine`, each entry the double nearest to it, where `coarse` agrees

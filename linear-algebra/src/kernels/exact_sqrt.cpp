@@ -7,6 +7,7 @@
 
 #include "la/exact_sqrt.hpp"
 #include "la/wide_double.hpp"
+#include "ov/double_range.hpp"
 #include "ov/math.hpp"
 
 namespace la {
@@ -23,7 +24,7 @@ ov::Rational dyadic(ov::ExactInt m, std::int64_t e) { return times_power_of_two(
 // too is rounded once.
 double dyadic_root_to_double(const ov::ExactInt& t, std::int64_t j, bool between) {
   const auto bits = static_cast<std::int64_t>(mpz_sizeinbase(t.get_mpz_t(), 2));
-  if (bits - 1 - j < -1022) {
+  if (bits - 1 - j < ov::kLeastNormalExponent) {
     return ov::rational_to_float(between ? dyadic(2 * t + 1, j + 1) : dyadic(t, j));
   }
   std::uint64_t top = static_cast<std::uint64_t>(mpz_get_ui(t.get_mpz_t())) << (64 - bits);

@@ -21,7 +21,7 @@ ScaledSquareMatrix kernel_matrix_of(DoubleMatrix doubles) {
   ScaledSquareMatrix out{std::move(doubles), 0};
   const std::vector<double>& entries = out.M.entries;
   const double largest = largest_finite_magnitude(entries);
-  if (!(largest < 1.0) || std::none_of(entries.begin(), entries.end(), is_subnormal)) return out;
+  if (!(largest < 1.0) || !has_subnormal(entries)) return out;
   // Each decimal times 2^-exponent, rounded once: a normal double scales exactly, as the
   // results stay normal.
   out.exponent = decimals_to_unit_size(out.M.entries);

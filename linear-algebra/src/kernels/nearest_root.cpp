@@ -153,20 +153,12 @@ std::optional<ScaledMatrix> candidate_of_balls(const MpMatrix& Y, const MpReal& 
   return scale_matrix(q, n);
 }
 
-// Each entry rounded once. A numerator and denominator both below 2^53 are doubles
-// exactly, whose quotient the division rounds once. `rounded_to_zero`, where given, is set
-// where a nonzero entry rounds to 0.
+// Each entry rounded once (nearest_doubles), its 0s unsigned. `rounded_to_zero`, where
+// given, is set where a nonzero entry rounds to 0.
 DoubleMatrix rounded(const ScaledMatrix& X, bool* rounded_to_zero = nullptr) {
   DoubleMatrix out(X.rows, X.cols);
-  const bool small_den = mpz_sizeinbase(X.den.get_mpz_t(), 2) <= 53;
-  const double den = small_den ? X.den.get_d() : 0.0;
-  for (std::size_t k = 0; k < X.nums.size(); ++k) {
-    const mpz_srcptr num = X.nums[k].get_mpz_t();
-    out.entries[k] = (small_den && mpz_sizeinbase(num, 2) <= 53 ? mpz_get_d(num) / den
-                                                                 : signed_quotient_to_float(X.nums[k], X.den)) +
-                     0.0;
-    if (rounded_to_zero && out.entries[k] == 0.0 && mpz_sgn(num) != 0) *rounded_to_zero = true;
-  }
+  nearest_doubles(X.nums, X.den, out.entries, rounded_to_zero);
+  for (double& x : out.entries) x += 0.0;
   return out;
 }
 
@@ -291,7 +283,7 @@ std::optional<DoubleMatrix> settle_pairs(const DoublePairs& pairs, int exponent,
     for (std::size_t j = 0; j < n; ++j) {
       if (zero(i, j)) continue;
       const double high = std::ldexp(pairs.high(i, j), exponent), low = std::ldexp(pairs.low(i, j), exponent);
-      if (!std::isfinite(high) || !(high == 0.0 || std::fabs(high) >= DBL_MIN)) return std::nullopt;
+      if (!std::isfinite(high) || is_subnormal(high)) return std::nullopt;
       const double slack = radius + 0x1p-1073;
       const double up = std::nextafter(high, INFINITY) - high, down = high - std::nextafter(high, -INFINITY);
       if (!(low + slack < 0.5 * up * kInside && low - slack > -0.5 * down * kInside)) return std::nullopt;
@@ -847,7 +839,7 @@ constexpr long kFilterGain = 512;
 // foreseen from the last one's (the integers of G^m grow m-fold, and the elimination's
 // work as their length to the power 2.5), fits in a quarter of what the answer has left.
 constexpr long kFilterOrders = 8;
-constexpr long kLowestFilterBound = kLargestSettlePrecision + 1075;
+constexpr long kLowestFilterBound = kLargestSettlePrecision - ov::kHalfSubnormalExponent;
 
 // x = n / d (d > 0) settled in a ball of radius 2^bound: the double every value in it
 // rounds to, or nothing; `nonzero` where that double is 0 and the ball leaves 0 out.
@@ -947,7 +939,7 @@ bool across_gap_first(const EigenvaluesApart& apart, mpfr_prec_t tries_start) {
 // the exact 0 only for the line on numbers below the range, which such an entry has
 // said already.
 bool shows_below_range(const DoubleMatrix& M) {
-  return std::any_of(M.entries.begin(), M.entries.end(), [](double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; });
+  return has_subnormal(M.entries);
 }
 
 // The same at rising orders, up to `orders`, until one settles every entry and tells its
@@ -975,9 +967,12 @@ ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const Scaled
     std::optional<Filtered> found = OV_TRY(filtered_columns(N, D, f, m, decided));
     const double spent = left - answer_work_left();
     if (found) {
-      found->zero_undecided = found->zero_undecided && !told && !shows_below_range(found->part.Ak);
+      // The last order that settles every entry stands; one that tells its 0s too ends the
+      // search.
+      const bool zeros_told = !found->zero_undecided || told || shows_below_range(found->part.Ak);
+      found->zero_undecided = !zeros_told;
       settled = std::move(found);
-      if (!settled->zero_undecided) break;
+      if (zeros_told) break;
     }
     const double ratio = static_cast<double>(m + 1) / static_cast<double>(m);
     if (std::isfinite(left) && spent * std::pow(ratio, 2.5) > answer_work_left() / 4) break;
@@ -1044,8 +1039,11 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     for (std::size_t j = 0; j < q; ++j)
       if (side[j] == Side::kAbove) fixed(i, j) = whole(i, j);
   const bool all_decided = std::none_of(side.begin(), side.end(), [](Side s) { return s == Side::kBoth; });
-  SettledOrLast<NearestLeadingPart> outcome{NearestLeadingPart{std::move(fixed)}, 0};
-  if (all_decided) return outcome;
+  // A_k as the blocks settle it, and the highest precision a block's tries reached; a block
+  // that no try settles refuses the whole, with its own precisions and its own reason.
+  NearestLeadingPart leading{std::move(fixed)};
+  mpfr_prec_t last_precision = 0;
+  if (all_decided) return SettledOrLast<NearestLeadingPart>{std::move(leading), last_precision};
   // Where one block lies on both sides of c, it holds what the blocks above c leave of
   // the eigenvalues above it.
   std::size_t blocks_on_both_sides = 0, above_elsewhere = 0;
@@ -1075,8 +1073,8 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     const auto take = [&](const NearestLeadingPart& part) {
       for (std::size_t i = 0; i < m; ++i)
         for (std::size_t u = 0; u < b; ++u)
-          if (!decided(i, members[u])) outcome.answer->Ak(i, members[u]) = part.Ak(i, u);
-      outcome.answer->rounded_to_zero = outcome.answer->rounded_to_zero || part.rounded_to_zero;
+          if (!decided(i, members[u])) leading.Ak(i, members[u]) = part.Ak(i, u);
+      leading.rounded_to_zero = leading.rounded_to_zero || part.rounded_to_zero;
     };
     // Where the eigenvalues above c that the block holds are as many as its rank, those
     // below c are all 0: A_k's columns of the block are A's own, exactly, 0s and all.
@@ -1096,7 +1094,7 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     // at its first order where that settles them and the tries would start high, else at
     // rising orders where the tries fail. Where its first order leaves a 0 untold, the tries may tell it for less than
     // its higher orders, and it stands where they fail.
-    const bool told = shows_below_range(outcome.answer->Ak);
+    const bool told = shows_below_range(leading.Ak);
     std::optional<Filtered> across;
     if (apart && across_gap_first(*apart, seed.estimated)) {
       across = OV_TRY(leading_part_across_gap(NB, A.den, *apart, told, 1, decided_in_block));
@@ -1170,17 +1168,14 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
       take(across->part);
       continue;
     }
-    outcome.last_precision = std::max(outcome.last_precision, columns.last_precision);
     if (!columns.answer) {
       // The refusal names the precisions this block was tried at.
-      outcome.last_precision = columns.last_precision;
-      outcome.answer.reset();
-      outcome.out_of_work = columns.out_of_work;
-      return outcome;
+      return SettledOrLast<NearestLeadingPart>{std::nullopt, columns.last_precision, columns.out_of_work};
     }
+    last_precision = std::max(last_precision, columns.last_precision);
     take(*columns.answer);
   }
-  return outcome;
+  return SettledOrLast<NearestLeadingPart>{std::move(leading), last_precision};
 }
 
 }  // namespace la

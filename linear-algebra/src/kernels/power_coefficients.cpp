@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "la/own_scale.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
 
 namespace la {
@@ -28,8 +29,7 @@ std::optional<std::vector<double>> round_power_coefficients(std::span<const ov::
   bool underflow = false;
   for (std::size_t k = 0; k < nums.size(); ++k) {
     numerator = nums[k] * a_power;
-    c[k] = ov::quotient_to_float(numerator, den);
-    underflow = underflow || (c[k] == 0.0 && sgn(numerator) != 0);
+    c[k] = nearest_double(numerator, den, &underflow);
     a_power *= a;
   }
   if (!underflow) return c;

@@ -83,7 +83,7 @@ bool RangePolynomial::plain_value(double x, double& value) const {
   bool in_range = true;
   for (double c : plain_) {
     const double product = acc * x;
-    if (std::fabs(product) < DBL_MIN && acc != 0.0 && x != 0.0) in_range = false;
+    if (below_normal_range(product) && acc != 0.0 && x != 0.0) in_range = false;
     acc = product + c;
   }
   value = acc;
@@ -146,7 +146,7 @@ WideDouble RangePolynomial::terms_size_above(double x) const {
     bool in_range = true;
     for (double c : plain_) {
       const double product = sum * ax;
-      if (product < DBL_MIN && sum != 0.0 && ax != 0.0) in_range = false;
+      if (below_normal_range(product) && sum != 0.0 && ax != 0.0) in_range = false;
       sum = product + std::fabs(c);
     }
     if (in_range && std::isfinite(sum)) return WideDouble(sum) * raise;

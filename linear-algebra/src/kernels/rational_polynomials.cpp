@@ -139,7 +139,7 @@ RoundingCell rounding_cell(double d) {
   // with no sum of fractions: the cells are asked for by the thousand.
   const auto [significand, e] = significand_and_exponent(d);
   const long M = static_cast<long>(significand < 0 ? -significand : significand);
-  const bool power = M == (1L << 52) && e > -1074;
+  const bool power = M == (1L << 52) && e > ov::kLeastSubnormalExponent;
   Rational lo = power ? odd_times_power_of_two(4 * M - 1, e - 2) : odd_times_power_of_two(2 * M - 1, e - 1);
   Rational hi = odd_times_power_of_two(2 * M + 1, e - 1);
   if (!std::signbit(d)) return RoundingCell{std::move(lo), std::move(hi)};

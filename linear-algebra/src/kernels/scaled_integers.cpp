@@ -93,6 +93,24 @@ double signed_quotient_to_float(const ExactInt& n, const ExactInt& d) {
   return ov::quotient_to_float(ExactInt(-n), ExactInt(-d));
 }
 
+double nearest_double(const ExactInt& n, const ExactInt& d, bool* rounded_to_zero) {
+  const double x = signed_quotient_to_float(n, d);
+  if (rounded_to_zero && x == 0.0 && sgn(n) != 0) *rounded_to_zero = true;
+  return x;
+}
+
+void nearest_doubles(std::span<const ExactInt> nums, const ExactInt& den, std::span<double> out,
+                     bool* rounded_to_zero) {
+  const bool small_den = sgn(den) > 0 && mpz_sizeinbase(den.get_mpz_t(), 2) <= 53;
+  const double d = small_den ? den.get_d() : 0.0;
+  for (std::size_t k = 0; k < nums.size(); ++k) {
+    const mpz_srcptr num = nums[k].get_mpz_t();
+    // A nonzero quotient of the division is at least 2^-53: never rounded to 0.
+    out[k] = small_den && mpz_sizeinbase(num, 2) <= 53 ? mpz_get_d(num) / d
+                                                       : nearest_double(nums[k], den, rounded_to_zero);
+  }
+}
+
 ScaledMatrix scaled_identity(std::size_t n) {
   ScaledMatrix m;
   m.rows = m.cols = n;

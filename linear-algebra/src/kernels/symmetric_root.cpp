@@ -46,7 +46,7 @@ bool close_enough(const MpMatrix& Y, const MpReal& error) {
 bool close_at_own_sizes(const MpMatrix& Y, const MpReal& error, const RootBlocks& blocks, double& short_by) {
   const std::size_t n = Y.rows;
   MpReal w(64), tiny(64);
-  mpfr_set_ui_2exp(tiny.get(), 1, kSubnormalGrantExponent, MPFR_RNDN);
+  mpfr_set_ui_2exp(tiny.get(), 1, ov::kHalfSubnormalExponent, MPFR_RNDN);
   short_by = 0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i; j < n; ++j) {
@@ -60,8 +60,8 @@ bool close_at_own_sizes(const MpMatrix& Y, const MpReal& error, const RootBlocks
       if (mpfr_cmp(w.get(), tiny.get()) <= 0) continue;
       // log2(error / (2^-64 |y_ij|)), or of error / 2^-1075 for an entry below that.
       const long error_exponent = mpfr_get_exp(error.get());
-      const long entry_exponent =
-          mpfr_zero_p(y) ? kSubnormalGrantExponent : std::max<long>(mpfr_get_exp(y) - 64, kSubnormalGrantExponent);
+      const long entry_exponent = mpfr_zero_p(y) ? ov::kHalfSubnormalExponent
+                                                 : std::max<long>(mpfr_get_exp(y) - 64, ov::kHalfSubnormalExponent);
       short_by = std::max(short_by, static_cast<double>(error_exponent - entry_exponent + 1));
     }
   }

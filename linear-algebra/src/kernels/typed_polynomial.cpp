@@ -17,6 +17,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
 
@@ -162,7 +163,7 @@ std::optional<Compensated> compensated_value(const TypedPolynomial& p, double x)
   Compensated v;
   v.high = s;
   v.low = r;
-  v.underflow = 16.0 * steps * steps * 0x1p-1074 * growth;
+  v.underflow = 16.0 * steps * steps * kSubnormalSpacing * growth;
   v.bound = 2.0 * kUnit * std::fabs(s + r) + (2.0 * steps * steps * kUnit * kUnit + 2.0 * kLowPartError) * size +
             v.underflow;
   if (!std::isfinite(s + r) || !std::isfinite(v.bound)) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,46 @@ TEST(ScaledIntegers, SignedQuotientRoundsToNearest) {
   for (const auto& c : cases) {
     const double x = signed_quotient_to_float(c.n, c.d);
     EXPECT_EQ(std::memcmp(&x, &c.expected, sizeof x), 0) << c.name << ": " << x;
+  }
+}
+
+// The rounding an exact path shows its integers over a denominator by: each quotient as
+// the one above rounds it, whether a numerator and a positive denominator of at most 53
+// bits take the division of doubles or not, and a nonzero numerator that rounds to 0
+// noted. A note once made stays.
+TEST(ScaledIntegers, NearestDoublesNoteWhatRoundsToZero) {
+  const ExactInt two53 = int_power(2, 53);
+  const struct {
+    const char* name;
+    ExactInt n, d;
+    double expected;
+    bool rounded_to_zero;
+  } cases[] = {
+      {"a third, by the division", 1, 3, 0x1.5555555555555p-2, false},
+      {"a negative third, by the division", -1, 3, -0x1.5555555555555p-2, false},
+      {"53 bits over 2 bits", two53 - 1, 3, 0x1.5555555555555p+51, false},
+      {"53 bits over 53 bits", -(two53 - 1), two53 - 3, -0x1.0000000000001p+0, false},
+      {"54 bits, a tie to even", two53 + 1, 1, 0x1p53, false},
+      {"over a long denominator", 7, int_power(10, 20), 0x1.4a90ceafff9dfp-64, false},
+      {"half the least subnormal rounds to 0", 1, int_power(2, 1075), 0.0, true},
+      {"three quarters of the least subnormal", 3, int_power(2, 1076), 0x1p-1074, false},
+      {"a negative quotient below the subnormals", -1, int_power(10, 400), -0.0, true},
+      {"a negative denominator", 10, -4, -2.5, false},
+      {"zero over a positive denominator", 0, 7, 0.0, false},
+      {"zero over a negative denominator", 0, -5, 0.0, false},
+  };
+  for (const auto& c : cases) {
+    bool single = false, listed = false;
+    const double x = nearest_double(c.n, c.d, &single);
+    double y = 1.0;
+    nearest_doubles(std::span(&c.n, 1), c.d, std::span(&y, 1), &listed);
+    EXPECT_EQ(std::memcmp(&x, &c.expected, sizeof x), 0) << c.name << ": " << x;
+    EXPECT_EQ(std::memcmp(&y, &c.expected, sizeof y), 0) << c.name << ": " << y;
+    EXPECT_EQ(single, c.rounded_to_zero) << c.name;
+    EXPECT_EQ(listed, c.rounded_to_zero) << c.name;
+    bool noted = true;
+    nearest_doubles(std::span(&c.n, 1), c.d, std::span(&y, 1), &noted);
+    EXPECT_TRUE(noted) << c.name;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/double_range.hpp"
 #include "ov/exact.hpp"
 #include "ov/ops.hpp"
 
@@ -40,13 +41,13 @@ double exact_sum(std::span<const double> xs) {
     const double f = std::frexp(x, &e);  // x = f * 2^e, 0.5 <= |f| < 1
     const auto m = static_cast<long>(std::ldexp(f, 53));
     term = m;
-    const int shift = e - 53 + 1074;
+    const int shift = e - 53 - kLeastSubnormalExponent;
     if (shift >= 0) mpz_mul_2exp(term.get_mpz_t(), term.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
     else mpz_tdiv_q_2exp(term.get_mpz_t(), term.get_mpz_t(), static_cast<mp_bitcnt_t>(-shift));  // drops zero bits only
     total += term;
   }
   ExactInt scale;
-  mpz_setbit(scale.get_mpz_t(), 1074);
+  mpz_setbit(scale.get_mpz_t(), static_cast<mp_bitcnt_t>(-kLeastSubnormalExponent));
   return rational_to_float(Rational(total, scale));
 }
 

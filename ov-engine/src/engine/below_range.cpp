@@ -79,7 +79,7 @@ std::string fewer_digits_clause(const Named& n) {
 std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> shown) {
   Named nearest, formed;
   for (const ShownNumbers& s : shown) {
-    const bool subnormal = std::any_of(s.values.begin(), s.values.end(), shown_below_range);
+    const bool subnormal = std::any_of(s.values.begin(), s.values.end(), is_subnormal);
     if (s.nearest && (subnormal || s.rounded_to_zero)) {
       nearest.add(s);
     } else if (!s.nearest && subnormal) {

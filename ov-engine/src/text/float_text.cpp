@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "float_digits.hpp"
 #include "ov/convert.hpp"
+#include "ov/double_range.hpp"
 #include "ov/text.hpp"
 
 namespace ov {
@@ -163,7 +163,7 @@ std::string format_shown_digits(double x, int n) {
   n = std::clamp(n, 1, 65536);
   // Below the normal range a double holds fewer digits than n may ask for; the digits past
   // its shortest ones would be those of its binary value, which no other text shows.
-  if (x != 0.0 && std::fabs(x) < std::numeric_limits<double>::min()) {
+  if (is_subnormal(x)) {
     const ShortestDigits shortest = shortest_digits(x);
     if (shortest.digits().size() <= static_cast<std::size_t>(n))
       return sig_digits_layout(std::signbit(x), DecimalDigits{std::string(shortest.digits()), shortest.exponent}, n);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ov/boxes.hpp"
+#include "ov/double_range.hpp"
 #include "ov/exact.hpp"
 #include "ov/mpf.hpp"
 #include "ov/sym_value.hpp"
@@ -193,9 +194,10 @@ double quotient_to_float(const ExactInt& n, const ExactInt& d) {
   const std::int64_t qbits = static_cast<std::int64_t>(exact_int_bit_length(q));
   const std::int64_t e = qbits - s - 1;
   const double zero = negative ? -0.0 : 0.0;
-  if (e < -1075) return zero;
+  if (e < kHalfSubnormalExponent) return zero;
   std::int64_t p = 53;
-  if (e <= -1023) p = e + 1075;  // subnormal: fewer significant bits
+  // subnormal: fewer significant bits, those from 2^e down to 2^-1074
+  if (e < kLeastNormalExponent) p = e - kLeastSubnormalExponent + 1;
   const std::int64_t drop = qbits - p;
   ExactInt kept = shifted(q, -drop);
   if (drop > 0) {
@@ -237,7 +239,7 @@ ScriptResultOf<Rational> float_to_rational(double x) {
   const std::uint64_t frac = bits & ((std::uint64_t{1} << 52) - 1);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   std::uint64_t mant = biased == 0 ? frac : frac | (std::uint64_t{1} << 52);
-  int exp2 = biased == 0 ? -1074 : biased - 1075;
+  int exp2 = biased == 0 ? kLeastSubnormalExponent : biased - 1075;  // 1075: the bias and the 52 fraction bits
   Rational r;
   ExactInt m;
   mpz_set_ui(m.get_mpz_t(), mant);

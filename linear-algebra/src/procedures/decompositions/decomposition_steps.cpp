@@ -85,7 +85,7 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) { return sgn(OV_
 bool agrees_with_exact(double shown, const WideDouble& exact) {
   const WideDouble error = (WideDouble(shown) - exact).abs();
   WideDouble allowance = WideDouble(kExactAgreement) * exact.abs();
-  if (std::fabs(shown) < DBL_MIN) allowance = allowance + subnormal_grant();
+  if (below_normal_range(shown)) allowance = allowance + subnormal_grant();
   return !error.is_nan() && !smaller_magnitude(allowance, error);
 }
 
@@ -134,7 +134,7 @@ ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const
         const double y = std::ldexp(Y(t, j), -e);
         terms[t] = X(i, t) * y;
         if (below_normal_range(Y(t, j))) granted += std::fabs(X(i, t)) * half_spacing;
-        if (below_normal_range(X(i, t))) granted += std::ldexp(std::fabs(y), kSubnormalGrantExponent);
+        if (below_normal_range(X(i, t))) granted += std::ldexp(std::fabs(y), ov::kHalfSubnormalExponent);
       }
       const double d = std::fabs(ov::fsum_doubles(terms) - a[i]);
       error = worse(error, excess(d, granted));

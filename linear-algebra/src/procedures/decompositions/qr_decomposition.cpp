@@ -113,8 +113,7 @@ ov::ScriptResultOf<bool> agrees_with_known(const DoubleMatrix& Q, const DoubleMa
 // And whether an exact diagonal entry of R lies at or below the range's end, where the
 // reflections' value need not be its nearest double on either side of it.
 bool shows_below_range(const DoubleMatrix& Q, const DoubleMatrix& R, const KnownDiagonal& known) {
-  const auto below = [](const DoubleMatrix& M) { return std::any_of(M.entries.begin(), M.entries.end(), is_subnormal); };
-  if (below(Q) || below(R)) return true;
+  if (has_subnormal(Q.entries) || has_subnormal(R.entries)) return true;
   // The squares against 2^-2044 and twice the margin that near_or_below_normal_range gives
   // the entries themselves, so that no root need be taken.
   const WideDouble end_square(1.0 + 0x1p-39, -2044);

@@ -341,7 +341,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
   for (std::size_t i = 0; i < k; ++i) {
     const double r = (WideDouble(sv[i]) / norm).to_double();
     ratios[i] = r * r;
-    slack[i] = sv[i] < DBL_MIN ? granted : 0.0;
+    slack[i] = below_normal_range(sv[i]) ? granted : 0.0;
   }
   Rational scale_power = 1;
   double largest = 0.0;
@@ -500,7 +500,8 @@ ov::ScriptResultOf<double> orthogonality_error(const DoubleMatrix& U) {
 constexpr double kFewUnits = 4.0;
 double units_off(double reported, double reference) {
   if (!std::isfinite(reported)) return INFINITY;
-  const double spacing = std::fmax(std::nextafter(std::fabs(reference), INFINITY) - std::fabs(reference), 0x1p-1074);
+  const double spacing =
+      std::fmax(std::nextafter(std::fabs(reference), INFINITY) - std::fabs(reference), kSubnormalSpacing);
   return excess(std::fabs(reported - reference), kTwoRoundingsGrant) / (kFewUnits * spacing);
 }
 
@@ -537,7 +538,7 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
     for (std::size_t j = 0; j < n; ++j) {
       const double x = std::fabs(P(i, j));
       largest = std::fmax(largest, x);
-      below_normal_range = below_normal_range || (x != 0.0 ? x < DBL_MIN : i == j);
+      below_normal_range = below_normal_range || (x == 0.0 ? i == j : is_subnormal(x));
     }
   }
   if (!below_normal_range) return false;
@@ -553,9 +554,7 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
   const std::optional<NearestPolar> at_scale =
       OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(double_matrix_value(scaled), scaled)))).answer;
   if (!at_scale) return false;
-  for (double x : at_scale->P.entries) {
-    if (x != 0.0 && std::fabs(x) < DBL_MIN) return true;
-  }
+  if (has_subnormal(at_scale->P.entries)) return true;
   return OV_TRY(steps::shown_positive_definite(at_scale->P));
 }
 
@@ -920,9 +919,6 @@ ov::ScriptResultOf<NearestLeadingPart> settled_approximation(const ScriptValue& 
   return Ak;
 }
 
-// 2^-1075, half the least subnormal: a number no larger rounds to 0.
-constexpr long kHalfSubnormalExponent = -1075;
-
 // Below this size of sigma_(k+1) against sigma_1 the rotations' value of it holds fewer
 // than about 30 of its digits (their error is a few units of sigma_1's rounding), and
 // below about 2^-52 none: the errors are then those of the exact singular values.
@@ -986,7 +982,7 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
     // not itself 0, A's rank being above k), and no value need be placed.
     const std::size_t r = o.svd.sigma.size();
     const std::optional<long> tail = OV_TRY(gram_root_binade(A, k + 1));
-    if (tail && *tail + static_cast<long>(std::bit_width(r - k - 1)) <= 2 * kHalfSubnormalExponent) {
+    if (tail && *tail + static_cast<long>(std::bit_width(r - k - 1)) <= 2 * ov::kHalfSubnormalExponent) {
       errors.rounded_to_zero = true;
     } else {
       errors = *OV_TRY(shown_errors(A, o, k, false));
@@ -1073,7 +1069,7 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   // An entry below the double range is shown as its exact value's nearest double, as the
   // line on such numbers says; so is one that the rotations hold to too few digits.
-  if (!settled && (overflowed(Ak.Ak) || std::any_of(Ak.Ak.entries.begin(), Ak.Ak.entries.end(), is_subnormal) ||
+  if (!settled && (overflowed(Ak.Ak) || has_subnormal(Ak.Ak.entries) ||
                    !entries_held_by_rotations(Ak.Ak, S[0]))) {
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;
@@ -1130,7 +1126,7 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   // they may lie two grants apart.
   auto difference = [](double x, double y) {
     const double d = std::fabs(x - y);
-    if (!(std::fabs(x) < DBL_MIN || std::fabs(y) < DBL_MIN)) return d;
+    if (!(below_normal_range(x) || below_normal_range(y))) return d;
     return d <= kTwoRoundingsGrant ? 0.0 : d;
   };
   double d1 = 0.0;

@@ -108,7 +108,7 @@ bool products_leave_normal_range(const DoubleMatrix& L, const DoubleMatrix& U) {
     for (std::size_t t = 0; t < i; ++t) {
       if (L(i, t) == 0.0) continue;
       for (std::size_t j = t + 1; j < n; ++j) {
-        if (U(t, j) != 0.0 && std::fabs(L(i, t)) * std::fabs(U(t, j)) < DBL_MIN) return true;
+        if (U(t, j) != 0.0 && below_normal_range(L(i, t) * U(t, j))) return true;
       }
     }
   }

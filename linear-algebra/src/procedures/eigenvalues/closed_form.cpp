@@ -125,7 +125,7 @@ ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue&
   if (M.rows != M.cols) return ScriptError::index();
   if (M.rows != 2) return read_failure_residual();
   OV_TRY(charge_steps(20));
-  const bool subnormal_data = std::any_of(M.entries.begin(), M.entries.end(), is_subnormal);
+  const bool subnormal_data = has_subnormal(M.entries);
   // Measured for A and the values scaled by the same power of two that brings A's
   // largest entry into [1, 2): relative to the size of A at every size, and no product
   // below underflows or overflows.

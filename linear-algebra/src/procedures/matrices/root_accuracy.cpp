@@ -219,7 +219,7 @@ double error_against(const PreciseRoot& root, const DoubleMatrix& S, const RootB
   const bool own_sizes = blocks && root.own_size;
   MpReal d(root.Y.precision()), scale(64), w(64), grant(64);
   // Half the subnormal spacing, exactly (as a double it would round to 0).
-  mpfr_set_ui_2exp(grant.get(), 1, kSubnormalGrantExponent, MPFR_RNDN);
+  mpfr_set_ui_2exp(grant.get(), 1, ov::kHalfSubnormalExponent, MPFR_RNDN);
   double worst = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {

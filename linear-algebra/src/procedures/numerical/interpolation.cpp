@@ -13,6 +13,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/power_coefficients.hpp"
@@ -181,8 +182,7 @@ ScriptResult interpolating_polynomial_body(ScriptValue x, ScriptValue y) {
   // 1.8e308), and then no double coefficients fit the points. That is the cause to state;
   // the fit is measured as the check measures it, only where such a coefficient is shown
   // (a coefficient past the largest double is the result builder's to refuse).
-  const bool subnormal = std::any_of(coefficients->begin(), coefficients->end(),
-                                     [](double c) { return c != 0.0 && std::fabs(c) < DBL_MIN; });
+  const bool subnormal = has_subnormal(*coefficients);
   const bool finite = std::all_of(coefficients->begin(), coefficients->end(), [](double c) { return std::isfinite(c); });
   if (subnormal && finite) {
     const ScriptValue table = result_dict({{"x", ov::tuple_box(parsed).items[0]}, {"y", ov::tuple_box(parsed).items[1]}});

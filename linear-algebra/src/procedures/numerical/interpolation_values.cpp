@@ -160,8 +160,7 @@ void exact_divided_differences(const std::vector<Rational>& xs, const std::vecto
     mpz_mul(numerator.get_mpz_t(), top[k].get_mpz_t(), s_power.get_mpz_t());
     mpz_mul(denominator.get_mpz_t(), sy.den.get_mpz_t(), v.get_mpz_t());
     denominator *= g_power;
-    out[k] = signed_quotient_to_float(numerator, denominator);
-    if (rounded_to_zero && out[k] == 0.0) *rounded_to_zero = true;
+    out[k] = nearest_double(numerator, denominator, rounded_to_zero);
   }
 }
 
@@ -203,9 +202,7 @@ double exact_lagrange_value(const std::vector<Rational>& xs, const std::vector<R
   for (std::size_t m = 0; m < n; ++m) {
     if (xs[m] != t) continue;
     // Every other basis polynomial is 0 at a node.
-    const double y = ov::rational_to_float(ys[m]);
-    if (rounded_to_zero && y == 0.0 && sgn(ys[m]) != 0) *rounded_to_zero = true;
-    return y;
+    return nearest_double(ys[m].get_num(), ys[m].get_den(), rounded_to_zero);
   }
   const Abscissae ax = reduced_abscissae(xs, n, &t);
   const std::vector<ExactInt>& X = ax.X;
@@ -224,9 +221,7 @@ double exact_lagrange_value(const std::vector<Rational>& xs, const std::vector<R
   ExactInt numerator, denominator;
   sum_quotients(nums, dens, numerator, denominator);
   denominator *= sy.den;
-  const double value = signed_quotient_to_float(numerator, denominator);
-  if (rounded_to_zero && value == 0.0 && sgn(numerator) != 0) *rounded_to_zero = true;
-  return value;
+  return nearest_double(numerator, denominator, rounded_to_zero);
 }
 
 // ---- Neville's scheme ----------------------------------------------------------------------

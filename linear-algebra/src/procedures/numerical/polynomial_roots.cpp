@@ -200,7 +200,7 @@ ScriptResultOf<bool> doubles_accept_root(const FloatPolynomial& f, double x) {
 // change sign, nor evaluate to 0 at the nearest double).
 ScriptResultOf<bool> showable(const SettledRoot& settled, const FloatPolynomial& f) {
   if (!std::isfinite(settled.shown)) return false;
-  if (std::fabs(settled.shown) < DBL_MIN && !(settled.shown == 0.0 && f.typed.doubles().back() == 0.0)) return false;
+  if (below_normal_range(settled.shown) && !(settled.shown == 0.0 && f.typed.doubles().back() == 0.0)) return false;
   return is_root_to_double_precision(f, settled.shown);
 }
 
@@ -263,7 +263,7 @@ ScriptResultOf<double> root_where_p_evaluates_to_zero(const FloatPolynomial& f, 
 // point, and Horner's rule errs by 2n more). Where x is below the normal range the point's
 // rounding is no longer relative, and nothing is bounded.
 std::optional<WideDouble> value_rounding(const FloatPolynomial& f, double x) {
-  if (x != 0.0 && std::fabs(x) < DBL_MIN) return std::nullopt;
+  if (is_subnormal(x)) return std::nullopt;
   return WideDouble(static_cast<double>(4 * f.p.size()), -53) * f.p.terms_size_above(x);
 }
 
@@ -535,7 +535,7 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   if (!std::isfinite(root)) root = lo / 2 + hi / 2;
   // Halving ends between two doubles around the root, and below the normal range
   // they are too coarse to give it.
-  if (std::fabs(root) < DBL_MIN && !OV_TRY(f.at(root)).is_zero()) return refuse(kRootBelowNormalRange);
+  if (below_normal_range(root) && !OV_TRY(f.at(root)).is_zero()) return refuse(kRootBelowNormalRange);
   // The root check the builder runs too: a root it would not accept is not reported.
   const bool accepted = OV_TRY(doubles_accept_root(f, root));
   if (accepted && OV_TRY(double_holds_root(f.typed, root))) return root_answer(f, root, lo_end, hi_end);

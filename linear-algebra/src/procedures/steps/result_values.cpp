@@ -27,22 +27,22 @@ ScriptValue result_with_lines(std::initializer_list<std::pair<std::string_view, 
 
 ScriptValue float_list(std::span<const double> xs) { return ov::value_new_float_list(xs); }
 
-void NearestDoubles::note(double shown, bool nonzero) {
+void NearestDoubles::keep(double shown) {
   // Of the doubles, the line needs only those below the normal range: kept alone, they
   // cost an output of ordinary numbers nothing.
   if (is_subnormal(shown)) values_.push_back(shown);
+}
+
+void NearestDoubles::note(double shown, bool nonzero) {
+  keep(shown);
   rounded_to_zero_ = rounded_to_zero_ || (shown == 0.0 && nonzero);
 }
 
-double NearestDoubles::round(const ov::Rational& r) {
-  const double x = ov::rational_to_float(r);
-  note(x, sgn(r) != 0);
-  return x;
-}
+double NearestDoubles::round(const ov::Rational& r) { return round(r.get_num(), r.get_den()); }
 
 double NearestDoubles::round(const ov::ExactInt& num, const ov::ExactInt& den) {
-  const double x = signed_quotient_to_float(num, den);
-  note(x, sgn(num) != 0);
+  const double x = nearest_double(num, den, &rounded_to_zero_);
+  keep(x);
   return x;
 }
 
@@ -56,8 +56,10 @@ ScriptValue NearestDoubles::round_scaled(const ScaledMatrix& exact) {
   ov::ValueVec rows;
   rows.reserve(exact.rows);
   std::vector<double> row(exact.cols);
+  const std::span<const ov::ExactInt> nums(exact.nums);
   for (std::size_t i = 0; i < exact.rows; ++i) {
-    for (std::size_t j = 0; j < exact.cols; ++j) row[j] = round(exact.at(i, j), exact.den);
+    nearest_doubles(nums.subspan(i * exact.cols, exact.cols), exact.den, row, &rounded_to_zero_);
+    for (const double x : row) keep(x);
     rows.push_back(ov::value_new_float_list(row));
   }
   return ov::value_new_list(std::move(rows));

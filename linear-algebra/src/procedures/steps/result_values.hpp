@@ -68,7 +68,7 @@ class NearestDoubles {
   // Nested Lists of exact numbers as Lists of the same shape of their nearest doubles.
   ScriptResult round_nested(const ScriptValue& exact);
   // The rows of a matrix of integers over one denominator as Lists of the nearest doubles
-  // of its entries (as scaled_rounded rounds them).
+  // of its entries (nearest_doubles, as scaled_rounded rounds them).
   ScriptValue round_scaled(const ScaledMatrix& exact);
   // The nearest double `shown` of an exact value that a kernel rounded, and whether that
   // value is nonzero.
@@ -82,6 +82,9 @@ class NearestDoubles {
   bool rounded_to_zero() const { return rounded_to_zero_; }
 
  private:
+  // Keeps `shown` where it lies below the normal range.
+  void keep(double shown);
+
   std::vector<double> values_;
   bool rounded_to_zero_ = false;
 };

@@ -17,7 +17,7 @@ ov::ScriptResultOf<UnitSized> decimals_at_unit_size(const ScriptValue& x) {
 }
 
 double reported_at_unit_size(double reported, double reference, int exponent) {
-  if (std::fabs(reported) < DBL_MIN && std::isfinite(reference) &&
+  if (below_normal_range(reported) && std::isfinite(reference) &&
       std::fabs(reported - std::ldexp(reference, exponent)) <= kTwoRoundingsGrant) {
     return reference;
   }

@@ -176,7 +176,8 @@ struct ScaledSystem {
       bottom = bottom ? std::min(*bottom, e) : e;
     }
     std::int64_t shift = top.value_or(0);
-    if (top && *bottom - shift < -1022) shift = std::max(*bottom + 1022, *top - room);
+    if (top && *bottom - shift < ov::kLeastNormalExponent)
+      shift = std::max(*bottom - ov::kLeastNormalExponent, *top - room);
     for (std::size_t i = 0; i < g.n; ++i) b[i] = scaled(t[i] * WideDouble(1.0, -shift));
     for (std::size_t j = 0; j < g.n; ++j) unscale[j] = column[j] * WideDouble(1.0, shift);
   }
@@ -219,10 +220,10 @@ ScriptResult unreached(const ScriptValue& A, const ScriptValue& b, bool lost_bel
   }
   if (!lost_below_range) return refuse(method_failed);
   for (const std::vector<double>& row : OV_TRY(float_rows(A))) {
-    tiny = tiny || std::any_of(row.begin(), row.end(), is_subnormal);
+    tiny = tiny || has_subnormal(row);
   }
   const std::vector<double> given_b = OV_TRY(float_items(b));
-  tiny = tiny || std::any_of(given_b.begin(), given_b.end(), is_subnormal);
+  tiny = tiny || has_subnormal(given_b);
   return refuse(tiny ? kNumbersTooSmall : method_failed);
 }
 

@@ -55,14 +55,13 @@ ov::ScriptResultOf<std::optional<double>> proved_error_bound(std::span<const dou
   OV_TRY(charge_steps(4 * n * n * n + 8 * n * n));
   thread_local BoundSpace space;
   auto& [column, row, S, R, y, c, v, unit, solved] = space;
-  auto normal = [](double w) { return w == 0.0 || (std::fabs(w) >= DBL_MIN && std::isfinite(w)); };
   auto a = [&](std::size_t i, std::size_t j) { return A[i * n + j]; };
   column.assign(n, INT_MIN);
   row.assign(n, INT_MIN);
   for (std::size_t i = 0; i < n; ++i) {
-    if (!normal(b[i])) return std::optional<double>();
+    if (!normal_or_zero(b[i])) return std::optional<double>();
     for (std::size_t j = 0; j < n; ++j) {
-      if (!normal(a(i, j))) return std::optional<double>();
+      if (!normal_or_zero(a(i, j))) return std::optional<double>();
       if (a(i, j) != 0.0) column[j] = std::max(column[j], std::ilogb(a(i, j)));
     }
   }
@@ -147,11 +146,8 @@ ov::ScriptResultOf<ScaledIntegers> exact_solution(const ScriptValue& A, const Sc
 
 RoundedSolution rounded_solution(const ScaledIntegers& exact) {
   RoundedSolution out;
-  out.x.reserve(exact.nums.size());
-  for (const ov::ExactInt& v : exact.nums) {
-    out.x.push_back(signed_quotient_to_float(v, exact.den));
-    out.rounded_to_zero = out.rounded_to_zero || (out.x.back() == 0.0 && sgn(v) != 0);
-  }
+  out.x.resize(exact.nums.size());
+  nearest_doubles(exact.nums, exact.den, out.x, &out.rounded_to_zero);
   return out;
 }
 

@@ -82,7 +82,7 @@ ScriptResult squared_length_error(const ScriptValue& length, const ScriptValue& 
   const auto L = ov::float_to_rational(length.as_float());
   if (!L.ok()) return read_failure_residual();
   if (sgn(*S) == 0) return sgn(L.value()) == 0 ? flt(0.0) : read_failure_residual();
-  if (length.as_float() < DBL_MIN) {
+  if (below_normal_range(length.as_float())) {
     const ov::Rational half_spacing = exact_subnormal_grant();
     const ov::Rational low = L.value() - half_spacing, high = L.value() + half_spacing;
     if ((sgn(low) <= 0 || low * low <= *S) && *S <= high * high) return flt(0.0);
@@ -553,7 +553,7 @@ ScriptResult check_vector_projection(const ScriptValue& inputs, const ScriptValu
   auto stands_for = [](const ScriptValue& reported, double exact_rounded) {
     if (!reported.is(ov::Tag::Float)) return false;
     const double r = reported.as_float();
-    return std::fabs(r) < DBL_MIN && std::fabs(r - exact_rounded) <= kTwoRoundingsGrant;
+    return below_normal_range(r) && std::fabs(r - exact_rounded) <= kTwoRoundingsGrant;
   };
   const ValueVec& reported_p = *OV_TRY(items(p));
   for (std::size_t i = 0; i < P.size() && i < V.size(); ++i) {

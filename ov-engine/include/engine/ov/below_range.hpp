@@ -8,13 +8,13 @@
 // Implemented in src/engine/below_range.cpp.
 #pragma once
 
-#include <cfloat>
-#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "ov/double_range.hpp"
 
 namespace ov {
 
@@ -34,12 +34,8 @@ struct ShownNumbers {
   bool nearest = true;
 };
 
-// Whether x, shown, lies below the normal range of doubles: nonzero and of magnitude below
-// 2^-1022 (2.2250738585072014e-308). An exact 0 does not; 2^-1022 itself does not.
-inline bool shown_below_range(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
-
 // The line, where and only where a number shown lies below the normal range
-// (shown_below_range, or a 0 that rounds a nonzero exact value), naming the outputs that
+// (a subnormal, ov::is_subnormal, or a 0 that rounds a nonzero exact value), naming the outputs that
 // hold one: "some entries of L and U lie below the double range (about 2.2e-308): each is
 // shown as its nearest double, 0 where it rounds to zero"; of single numbers each shown as
 // 0, "the determinant is not zero: it lies below the double range (about 2.2e-308) and is
