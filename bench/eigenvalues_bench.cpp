@@ -7,13 +7,16 @@
 // decimals (target: 20 ms) and graded on both sides, D S D with D spread over 10^+-150
 // so that the entries reach 1e+-300 (target: 200 ms), and power and inverse iteration on
 // entries at the ends of the double range and on matrices mixing entries at 1 with
-// entries near 1e-300 and subnormal diagonals (target: well under 1 s). The graded pairs
-// alternate two matrices, so that no answer is served from what the last one left on the
-// thread.
+// entries near 1e-300 and subnormal diagonals (target: well under 1 s), and as first
+// solves, nothing kept on the thread from the same matrix, power and inverse iteration on
+// random 10 x 10 matrices of 17-digit decimals, answered or refused, and the refusal of a
+// permutation whose eigenvalues all have modulus 1. The graded pairs alternate two
+// matrices, so that no answer is served from what the last one left on the thread.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,28 @@ void solve_cycle(benchmark::State& state, const std::string& key, const std::vec
     ov::Answer a = ov::solve(model, key, inputs[next], std::nullopt);
     benchmark::DoNotOptimize(a);
     next = (next + 1) % inputs.size();
+  }
+}
+
+// A first solve of A each iteration: before each, with the clock stopped, the same key
+// solves another matrix, so that nothing A's last solve left on the thread serves it. A
+// refusal is timed as an answer is; `outcome` is the one A must give.
+void solve_first(benchmark::State& state, const std::string& key, const std::string& A, const char* outcome) {
+  const ov::Model& model = la::linear_algebra_model();
+  const std::vector<ov::NamedInput> inputs{{"A", ov::InputValue::text(A)}};
+  const std::vector<ov::NamedInput> other{{"A", ov::InputValue::text("[[4, 1], [2, 3]]")}};
+  const ov::Answer first = ov::solve(model, key, inputs, std::nullopt);
+  if (first.outcome != outcome) {
+    state.SkipWithError((key + ": " + first.outcome + " " + first.message).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    ov::Answer cleared = ov::solve(model, key, other, std::nullopt);
+    benchmark::DoNotOptimize(cleared);
+    state.ResumeTiming();
+    ov::Answer a = ov::solve(model, key, inputs, std::nullopt);
+    benchmark::DoNotOptimize(a);
   }
 }
 
@@ -152,6 +177,41 @@ void BM_Textbook(benchmark::State& s, const char* key) { solve_cycle(s, key, tex
 void BM_ManyBinades(benchmark::State& s, const char* key) { solve_cycle(s, key, many_binades_matrices()); }
 void BM_RangeEnds(benchmark::State& s, const char* key) { solve_cycle(s, key, range_end_matrices()); }
 void BM_TextbookSymmetric(benchmark::State& s, const char* key) { solve_cycle(s, key, textbook_symmetric_matrices()); }
+
+// Dense 10 x 10 matrices of 17-digit decimals in (-1, 1) from a seeded generator, answered
+// or refused (a complex pair often takes the extreme modulus), each solved in turn: per
+// answer, every one a first solve.
+void BM_Random10x10(benchmark::State& state, const char* key) {
+  std::mt19937 rng(113);
+  std::uniform_real_distribution<double> entry(-1.0, 1.0);
+  std::vector<std::vector<ov::NamedInput>> inputs;
+  char buffer[40];
+  for (int k = 0; k < 8; ++k) {
+    std::string text = "[";
+    for (int i = 0; i < 10; ++i) {
+      text += i ? ", [" : "[";
+      for (int j = 0; j < 10; ++j) {
+        std::snprintf(buffer, sizeof buffer, "%.17g", entry(rng));
+        text += (j ? ", " : "") + std::string(buffer);
+      }
+      text += "]";
+    }
+    inputs.push_back({{"A", ov::InputValue::text(text + "]")}});
+  }
+  const ov::Model& model = la::linear_algebra_model();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    ov::Answer a = ov::solve(model, key, inputs[next], std::nullopt);
+    benchmark::DoNotOptimize(a);
+    next = (next + 1) % inputs.size();
+  }
+}
+
+// The permutation of a 3-cycle and a fixed point: its eigenvalues 1 (twice) and the two
+// complex cube roots of 1 share the modulus 1, so no single real one is largest.
+void BM_PermutationRefused(benchmark::State& s) {
+  solve_first(s, "power_iteration", "[[0, 0, 0, 1], [1, 0, 0, 0], [0, 0, 1, 0], [0, 1, 0, 0]]", "INVALID_INPUT");
+}
 
 // A symmetric positive definite 10 x 10 matrix S of 17-digit entries near 1, given
 // as D S D with D = diag(10^(-spread + 2 spread i / 9)); `seed` varies the entries.
@@ -250,6 +310,9 @@ BENCHMARK(BM_General10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SymmetricEigenvectors10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CharacteristicPolynomial10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PowerIteration10x10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PermutationRefused)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Random10x10, power_iteration, "power_iteration")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Random10x10, inverse_iteration, "inverse_iteration")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Textbook, general_eigenvalues, "general_eigenvalues")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Textbook, power_iteration, "power_iteration")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Textbook, inverse_iteration, "inverse_iteration")->Unit(benchmark::kMicrosecond);

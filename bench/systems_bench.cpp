@@ -1,7 +1,8 @@
 // The linear-system and sparse capabilities through the engine's solve, checks
 // included: every worked example, a 10 x 10 system and row reduction with entries
-// p/q, a 200-unknown tridiagonal system, a 50 x 50 compressed round trip, and the
-// iteration that runs its full 50,000 steps before giving up.
+// p/q, a 200-unknown tridiagonal system, a 50 x 50 compressed round trip, the
+// iteration that runs its full 50,000 steps before giving up, and conjugate gradients on
+// a small system whose solution holds an exact 0, as a first solve.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -31,6 +32,24 @@ void run(benchmark::State& state, const std::string& key, const Inputs& inputs, 
     return;
   }
   for (auto _ : state) {
+    ov::Answer a = ask(key, inputs);
+    benchmark::DoNotOptimize(a);
+  }
+}
+
+// A first solve each iteration: before each, with the clock stopped, the same key solves
+// `other`, so that nothing the last solve of `inputs` left on the thread serves it.
+void run_first(benchmark::State& state, const std::string& key, const Inputs& inputs, const Inputs& other) {
+  const ov::Answer first = ask(key, inputs);
+  if (first.outcome != "SOLVED") {
+    state.SkipWithError((key + ": " + first.outcome + " " + first.message).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    ov::Answer cleared = ask(key, other);
+    benchmark::DoNotOptimize(cleared);
+    state.ResumeTiming();
     ov::Answer a = ask(key, inputs);
     benchmark::DoNotOptimize(a);
   }
@@ -150,6 +169,11 @@ void BM_CsrRoundTrip50x50(benchmark::State& s) {
   }
 }
 
+// A small system whose solution holds an exact 0: (-0.5, 0).
+void BM_ConjugateGradientExactZero(benchmark::State& s) {
+  run_first(s, "conjugate_gradient", {{"A", "[[2, 0], [0, 2]]"}, {"b", "-1, 0"}}, {{"A", "[[4, 1], [1, 3]]"}, {"b", "1, 2"}});
+}
+
 void BM_JacobiNotConverging(benchmark::State& s) {
   run(s, "jacobi_iteration", {{"A", "[[1, 0.9999], [0.9999, 1]]"}, {"b", "1, 1"}}, "INVALID_INPUT");
 }
@@ -175,6 +199,7 @@ BENCHMARK(BM_Rref10x10PQ)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GaussSeidel10x10PQ)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tridiagonal200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CsrRoundTrip50x50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConjugateGradientExactZero)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JacobiNotConverging)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussSeidelNotConverging)->Unit(benchmark::kMillisecond);
 

@@ -86,6 +86,12 @@ int kernel_scale_exponent(std::span<const double> x, int top);
 // x divided by 2^kernel_scale_exponent(x, top) in place (exact wherever the results stay
 // normal); returns that exponent.
 int scale_to_kernel_size(std::span<double> x, int top);
+// Whether x's shortest decimal, the exact number it stands for, is x itself: a whole
+// number below 2^53, or a multiple of 2^-8 below 2^22, whose decimal has at most 15
+// significant digits (two decimals of 15 digits never round to one double, so the
+// shortest is that one). Arithmetic on such numbers in doubles, where it is exact, is
+// arithmetic on the decimals typed.
+bool typed_as_double(double x);
 // x times 2^-exponent, rounded once; a subnormal x counts as its shortest decimal, whose
 // digits its double has lost (the 9.876e-321 typed is stored as 1999 * 2^-1074, about
 // 9.876372e-321). Any other x scales exactly wherever the result stays normal.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "la/conventions.hpp"
+#include "la/float_kernels.hpp"
 #include "ov/boxes.hpp"
 #include "ov/ops.hpp"
 #include "ov/text.hpp"
@@ -151,6 +152,8 @@ ShortestDecimal shortest_decimal(double x) {
 }
 
 ov::Rational shortest_decimal_rational(double x) {
+  // A whole number or a short binary fraction is its own shortest decimal: no digits to form.
+  if (typed_as_double(x)) return ov::Rational(x);
   const ShortestDecimal d = shortest_decimal(x);
   ov::ExactInt mantissa = ov::exact_int_from_i64(d.digits);
   ov::ExactInt scale;

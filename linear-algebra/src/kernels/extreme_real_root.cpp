@@ -15,7 +15,14 @@
 //    +-p(x) p(-x)) exactly where some pair's product is m^2, which needs a root of
 //    modulus m besides the real one or one beyond it, whichever of the two the extreme
 //    is; tried once the first circles have not decided;
-// 5. the root rounded once by the signs of p at the ends of a double's cell.
+// 5. the root rounded once by the signs of p at the ends of a double's cell;
+// 6. where the candidate of step 2 is a multiple root, whether it alone takes the extreme
+//    modulus among the distinct roots, a different refusal: at once where every root is
+//    real, and for a rational candidate r by bounds on the other roots' polynomial g
+//    (sharpened by Graeffe's steps), a gcd that finds roots of g of the modulus |r|, and
+//    a count inside the circle through r; otherwise by steps 1 to 5 on p's square-free
+//    part. A simple candidate tied with another root is tied among the distinct roots
+//    too, and goes no further.
 #include "la/extreme_real_root.hpp"
 
 #include <mpfr.h>
@@ -62,6 +69,9 @@ constexpr std::size_t kHalvingWork = std::size_t{1} << 24;
 // The extreme positive and negative roots are narrowed until their moduli part, or to
 // 2^-kMostPartingBits of their size.
 constexpr long kMostPartingBits = 2048;
+// Graeffe's steps that sharpen the bounds on the moduli of the roots beside a repeated
+// root before they are counted inside a circle.
+constexpr int kBoundSquarings = 3;
 // The precision at which the seed is refined before its cell is tried.
 constexpr mpfr_prec_t kSeedBits = 128;
 
@@ -367,16 +377,35 @@ struct Candidate {
   IsolatedRoot root;
   std::optional<Rational> others;
 };
-ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const Integers& f, std::optional<Rational> hint,
-                                                                        double seed, bool largest) {
-  using Found = std::variant<Candidate, ExtremeRealRoot>;
+// Or the real root of extreme modulus among the distinct roots where it is a multiple
+// root, which the verdict with multiplicity refuses at once; held against Q's square-free
+// part, with the count of Q's distinct real roots, for the verdict among distinct roots.
+struct RepeatedCandidate {
+  Integers squarefree;
+  IsolatedRoot root;
+  std::int64_t real_roots = 0;
+};
+ScriptResultOf<std::variant<Candidate, ExtremeRealRoot, RepeatedCandidate>> real_candidate(const Integers& f,
+                                                                                           std::optional<Rational> hint,
+                                                                                           double seed, bool largest) {
+  using Found = std::variant<Candidate, ExtremeRealRoot, RepeatedCandidate>;
   // The signs and the narrowing work on the square-free parts, whose roots are simple and
   // change their signs; a multiple candidate is found by the Sturm sequence's repeated part.
   const SturmSequence f_roots = OV_TRY(SturmSequence::of(as_rationals(f)));
   const SturmSequence g_roots = f_roots.reflected();
-  const Integers f1 = scale_to_integers(f_roots.squarefree_part()).nums;
+  Integers f1 = scale_to_integers(f_roots.squarefree_part()).nums;
   Integers g1 = f1;
   reflect_in_place(g1);
+  // The candidate, of f1 (on the negative half line where `negative`), is a multiple root.
+  auto repeated = [&](const IsolatedRoot& root, bool negative) -> ScriptResultOf<Found> {
+    const std::int64_t real_roots = f1.size() == 2 ? 1 : OV_TRY(f_roots.count(std::nullopt, std::nullopt));
+    return Found(RepeatedCandidate{std::move(f1), negative ? IsolatedRoot{-root.hi, -root.lo} : root, real_roots});
+  };
+  // One distinct root, f of degree 2 or more: that root, taken more than once.
+  if (f1.size() == 2) {
+    const Rational r = Rational(-f1[1]) / f1[0];
+    return repeated(IsolatedRoot{r, r}, false);
+  }
   // Real roots too close together to part decide nothing where a complex pair lies beyond
   // them: the verdict is then that none is single.
   auto too_close_unless_complex = [&](long bits, const Rational& bound) -> ScriptResultOf<ExtremeRealRoot> {
@@ -403,7 +432,7 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
     if (!OV_TRY(beyond_cluster(cluster_positive ? g1 : f1, s, c, largest))) {
       return Found(OV_TRY(too_close_unless_complex(clustered.too_close, largest ? std::max(c.hi, s.hi) : std::min(c.lo, s.lo))));
     }
-    if (OV_TRY(multiple_root(cluster_positive ? g_roots : f_roots, s))) return Found(no_single());
+    if (OV_TRY(multiple_root(cluster_positive ? g_roots : f_roots, s))) return repeated(s, cluster_positive);
     std::optional<Rational> others;
     if (other.others) others = largest ? std::max(c.hi, *other.others) : std::min(c.lo, *other.others);
     if (cluster_positive) s = IsolatedRoot{-s.hi, -s.lo};
@@ -423,7 +452,7 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
   }
   const Isolation& chosen = on_positive ? positive : negative;
   IsolatedRoot root = on_positive ? r : s;
-  if (OV_TRY(multiple_root(on_positive ? f_roots : g_roots, root))) return Found(no_single());
+  if (OV_TRY(multiple_root(on_positive ? f_roots : g_roots, root))) return repeated(root, !on_positive);
   // The others on the candidate's side lie beyond the bound its search found; the
   // extreme one of the other side, parted from it, within its own interval.
   // Where the candidate's own side gives no bound, none is known: the other side's
@@ -482,19 +511,32 @@ ScriptResultOf<ExtremeRealRoot> settled_by_circles(const RationalPolynomial& q, 
   return too_close(closeness);
 }
 
+// The verdict counted with multiplicity, and where it finds none single only because the
+// real root of extreme modulus among the distinct roots is a multiple one, that root (in
+// the units of Q, whose roots are L times p's).
+struct Counted {
+  ExtremeRealRoot verdict;
+  std::optional<RepeatedCandidate> repeated;
+  Rational L;
+};
+
 // Steps 2 to 4 for q without its zero roots (q0, degree at least 2).
-ScriptResultOf<ExtremeRealRoot> decided_exactly(const RationalPolynomial& q, const RationalPolynomial& q0,
-                                                const Integers& P, double seed, bool largest) {
+ScriptResultOf<Counted> decided_exactly(const RationalPolynomial& q, const RationalPolynomial& q0, const Integers& P,
+                                        double seed, bool largest) {
   const MonicForm form = monic_form(q0);
   std::optional<Rational> hint;
   if (std::isfinite(seed) && seed != 0.0) hint = abs(Rational(seed) * form.L);
-  const auto candidate = OV_TRY(real_candidate(form.Q, hint, seed, largest));
-  if (const auto* verdict = std::get_if<ExtremeRealRoot>(&candidate)) return *verdict;
+  auto candidate = OV_TRY(real_candidate(form.Q, hint, seed, largest));
+  if (const auto* verdict = std::get_if<ExtremeRealRoot>(&candidate)) return Counted{*verdict, std::nullopt, 1};
+  if (auto* repeated = std::get_if<RepeatedCandidate>(&candidate)) {
+    return Counted{no_single(), std::move(*repeated), form.L};
+  }
   const Candidate& c = std::get<Candidate>(candidate);
   const Rational to_q0 = Rational(1) / form.L;
   std::optional<Rational> others;
   if (c.others) others = *c.others * to_q0;
-  return settled_by_circles(q, P, form.Q, form.L, scaled_root(c.root, to_q0), others, largest);
+  return Counted{OV_TRY(settled_by_circles(q, P, form.Q, form.L, scaled_root(c.root, to_q0), others, largest)),
+                 std::nullopt, 1};
 }
 
 // Step 1: the root in the cell of the seed's double, refined by Newton's steps, where p
@@ -519,45 +561,182 @@ ScriptResultOf<std::optional<ExtremeRealRoot>> seeded(const RationalPolynomial& 
 }
 
 // The verdict counted with multiplicity: a root taken twice is two roots of its modulus.
-ScriptResultOf<ExtremeRealRoot> extreme_with_multiplicity(std::span<const Rational> p, double seed, bool largest) {
+// Where every root is 0 (for the largest), or 0 is a multiple root (for the smallest), 0
+// alone is extreme among the distinct roots.
+ScriptResultOf<Counted> extreme_with_multiplicity(std::span<const Rational> p, double seed, bool largest) {
+  auto verdict = [](ExtremeRealRoot v) { return Counted{v, std::nullopt, 1}; };
   const RationalPolynomial q = trimmed(p);
-  if (q.size() < 2) return no_single();
+  if (q.size() < 2) return verdict(no_single());
   const std::size_t n = q.size() - 1;
   if (n == 1) {
     // A 1 x 1 matrix's eigenvalue is its own extreme, even 0.
     const Rational r = -q[1] / q[0];
-    return single(IsolatedRoot{r, r}, ov::rational_to_float(r) + 0.0);
+    return verdict(single(IsolatedRoot{r, r}, ov::rational_to_float(r) + 0.0));
   }
   const Integers P = scale_to_integers(q).nums;
-  if (const auto found = OV_TRY(seeded(q, P, seed, largest))) return *found;
+  if (const auto found = OV_TRY(seeded(q, P, seed, largest))) return verdict(*found);
   RationalPolynomial q0 = q;
   const std::size_t zeros = strip_zero_roots(q0);
+  const ExtremeRealRoot zero_repeated{ExtremeVerdict::Repeated, IsolatedRoot{Rational(0), Rational(0)}, 0.0, 0};
   if (largest) {
-    if (zeros == n) return no_single();  // every root 0
+    if (zeros == n) return verdict(zero_repeated);  // every root 0
     if (zeros == n - 1) {
       // One root apart from 0, every other 0.
       const Rational r = -q0[1] / q0[0];
-      return single(IsolatedRoot{r, r}, ov::rational_to_float(r));
+      return verdict(single(IsolatedRoot{r, r}, ov::rational_to_float(r)));
     }
   } else if (zeros > 0) {
-    if (zeros > 1) return no_single();
-    return single(IsolatedRoot{Rational(0), Rational(0)}, 0.0);
+    if (zeros > 1) return verdict(zero_repeated);
+    return verdict(single(IsolatedRoot{Rational(0), Rational(0)}, 0.0));
   }
   return decided_exactly(q, q0, P, seed, largest);
+}
+
+// The root of f (square-free, integer coefficients, leading one +-1) held in `root` where it
+// is rational, and so an integer: the integer nearest to the seed (in p's units, f's roots
+// being L times p's) where that is the root, else each integer of an interval that holds
+// a few, else the one integer at most of the interval narrowed below a width of 1.
+ScriptResultOf<std::optional<ExactInt>> integer_root(const Integers& f, IsolatedRoot& root, double seed,
+                                                     const Rational& L) {
+  using Found = std::optional<ExactInt>;
+  constexpr int kFewIntegers = 4;
+  if (root.exact()) return root.lo.get_den() == 1 ? Found(root.lo.get_num()) : Found();
+  if (f.size() == 2) return Found(ExactInt(-f[1] / f[0]));
+  auto root_at = [&](const ExactInt& m) -> ScriptResultOf<bool> {
+    return root.lo < m && m <= root.hi && OV_TRY(integer_polynomial_sign(f, Rational(m))) == 0;
+  };
+  if (std::isfinite(seed)) {
+    const Rational half_up = Rational(seed) * L + Rational(1, 2);
+    ExactInt near;
+    mpz_fdiv_q(near.get_mpz_t(), half_up.get_num_mpz_t(), half_up.get_den_mpz_t());
+    if (OV_TRY(root_at(near))) return Found(near);
+  }
+  // The integers above lo, up to hi.
+  auto integers_held = [&](int most) -> ScriptResultOf<std::optional<Found>> {
+    ExactInt k;
+    mpz_fdiv_q(k.get_mpz_t(), root.lo.get_num_mpz_t(), root.lo.get_den_mpz_t());
+    for (int tried = 0; tried <= most; ++tried) {
+      ++k;
+      if (root.hi < k) return std::optional<Found>(Found());
+      if (tried < most && OV_TRY(root_at(k))) return std::optional<Found>(Found(k));
+    }
+    return std::optional<Found>();  // more than `most` of them
+  };
+  if (const auto found = OV_TRY(integers_held(kFewIntegers))) return *found;
+  const Rational far = std::max(abs(root.lo), abs(root.hi));
+  OV_TRY(narrow_root(f, root, static_cast<long>(std::ceil(log2_magnitude(far))) + 2));
+  if (root.exact()) return root.lo.get_den() == 1 ? Found(root.lo.get_num()) : Found();
+  return OV_TRY(integers_held(1)).value_or(Found());
+}
+
+// Whether the roots of g (integer coefficients, degree e >= 1, g(0) != 0) all lie inside the
+// circle of radius R (outside it, for the smallest), where bounds on the coefficients show
+// it: all inside where |g_0| R^e exceeds the sum of |g_i| R^(e-i) over i >= 1, the leading
+// term outweighing the rest on and beyond the circle; all outside where |g_e| exceeds the
+// sum over i < e, the constant term outweighing the rest on and within it; and not all of
+// them where the product of their moduli, |g_e / g_0|, lies beyond R^e (within it).
+std::optional<bool> within_circle_by_bounds(const Integers& g, const ExactInt& R, bool largest) {
+  const std::size_t e = g.size() - 1;
+  std::vector<ExactInt> power(e + 1, ExactInt(1));
+  for (std::size_t k = 1; k <= e; ++k) power[k] = power[k - 1] * R;
+  const ExactInt leading = abs(g[0]) * power[e], constant = abs(g[e]);
+  ExactInt rest = 0;
+  for (std::size_t i = largest ? 1 : 0; i < (largest ? e + 1 : e); ++i) rest += abs(g[i]) * power[e - i];
+  if (largest ? leading > rest : constant > rest) return true;
+  if (largest ? constant > leading : constant < leading) return false;
+  return std::nullopt;
+}
+
+// Whether the repeated candidate alone takes the extreme modulus among the distinct roots,
+// where that is cheap to tell: where every distinct root is real it does, being the
+// extreme real one; where it is an integer r of Q, whether the other roots, those of g =
+// f / (x - r), lie inside the circle of radius |r| (outside it, for the smallest). No
+// root of g may have the modulus |r| (then it and its conjugate, or it and another root,
+// have the product r^2: g and x^e g(r^2 / x) share a root, which a prime shows they do
+// not, else a gcd); the bounds on g's coefficients tell the rest, on g and on the
+// polynomials of the squares of its roots (Graeffe's steps, which set apart moduli on the
+// two sides of the circle), else a count inside the circle. Nothing otherwise, for the
+// square-free part to be decided whole.
+ScriptResultOf<std::optional<bool>> alone_among_distinct(const RepeatedCandidate& c, bool largest) {
+  using Found = std::optional<bool>;
+  const Integers& f = c.squarefree;
+  if (c.real_roots == static_cast<std::int64_t>(f.size()) - 1) return Found(true);
+  if (!c.root.exact() || c.root.lo.get_den() != 1) return Found();
+  const ExactInt r = c.root.lo.get_num();
+  Integers g = OV_TRY(exact_integer_quotient(f, Integers{ExactInt(1), ExactInt(-r)}));
+  if (sgn(g[0]) < 0) {
+    for (ExactInt& x : g) x = -x;
+  }
+  ExactInt radius = abs(r);
+  if (const std::optional<bool> bounded = within_circle_by_bounds(g, radius, largest)) return bounded;
+  const ExactInt square = r * r;
+  Integers reversed(g.size());
+  ExactInt power = 1;
+  for (std::size_t j = 0; j < g.size(); ++j, power *= square) reversed[j] = g[g.size() - 1 - j] * power;
+  // Every root of g on the circle (a rotation's, a permutation's roots of unity) makes the
+  // two proportional. Otherwise a common factor a prime leaves is looked for exactly: by
+  // Euclid's pseudo-remainders where the coefficients are a word or two, whose growth then
+  // costs less than the images of a modular gcd.
+  bool proportional = true, short_coefficients = true;
+  for (std::size_t j = 0; j < g.size() && proportional; ++j) proportional = g[j] * reversed[0] == reversed[j] * g[0];
+  for (const Integers* p : {&g, &reversed}) {
+    for (const ExactInt& x : *p) short_coefficients = short_coefficients && mpz_sizeinbase(x.get_mpz_t(), 2) <= 64;
+  }
+  auto share_a_root = [&]() -> ScriptResultOf<bool> {
+    if (OV_TRY(coprime_mod<word_residues>(g, reversed))) return false;
+    const Integers common = short_coefficients ? OV_TRY(gcd_over<IntegerArithmetic>(g, reversed))
+                                               : OV_TRY(integer_polynomial_gcd(g, reversed));
+    return common.size() > 1;
+  };
+  if (proportional || OV_TRY(share_a_root())) return Found(false);
+  Integers squares = g;
+  for (int k = 0; k < kBoundSquarings; ++k) {
+    squares = OV_TRY(squares_of_roots<IntegerArithmetic>(squares));
+    radius *= radius;
+    if (const std::optional<bool> bounded = within_circle_by_bounds(squares, radius, largest)) return bounded;
+  }
+  const auto inside = OV_TRY(roots_inside_circle(as_rationals(g), Rational(abs(r))));
+  if (!inside) return Found();
+  return Found(largest ? *inside == g.size() - 1 : *inside == 0);
+}
+
+// The verdict for a candidate alone among the distinct roots: its interval in p's units
+// and its nearest double, from the square-free part moved to those units.
+ScriptResultOf<ExtremeRealRoot> repeated_verdict(const RepeatedCandidate& c, const Rational& L) {
+  if (c.root.exact()) {
+    const Rational r = L == 1 ? c.root.lo : Rational(c.root.lo / L);
+    return ExtremeRealRoot{ExtremeVerdict::Repeated, IsolatedRoot{r, r}, ov::rational_to_float(r) + 0.0, 0};
+  }
+  IsolatedRoot root = scaled_root(c.root, Rational(1) / L);
+  std::vector<Rational> moved(c.squarefree.size());
+  Rational power = 1;
+  for (std::size_t i = moved.size(); i-- > 0; power *= L) moved[i] = c.squarefree[i] * power;
+  const double nearest = OV_TRY(nearest_double(scale_to_integers(moved).nums, root));
+  return ExtremeRealRoot{ExtremeVerdict::Repeated, root, nearest + 0.0, 0};
 }
 
 }  // namespace
 
 ScriptResultOf<ExtremeRealRoot> extreme_real_root(std::span<const Rational> p, double seed, bool largest) {
-  const ExtremeRealRoot counted = OV_TRY(extreme_with_multiplicity(p, seed, largest));
-  if (counted.verdict != ExtremeVerdict::NoSingle) return counted;
+  Counted counted = OV_TRY(extreme_with_multiplicity(p, seed, largest));
   // A tie may be one real root taken more than once, which then alone is extreme among
-  // the distinct roots: the square-free part holds each of them once.
+  // the distinct roots; only a repeated candidate can be (a simple one tied with another
+  // root is tied among the distinct roots too).
+  if (!counted.repeated) return counted.verdict;
+  RepeatedCandidate& c = *counted.repeated;
+  make_primitive(c.squarefree);
+  if (const std::optional<ExactInt> r = OV_TRY(integer_root(c.squarefree, c.root, seed, counted.L))) {
+    c.root.lo = *r;
+    c.root.hi = *r;
+  }
+  if (const std::optional<bool> alone = OV_TRY(alone_among_distinct(c, largest))) {
+    return *alone ? repeated_verdict(c, counted.L) : counted.verdict;
+  }
+  // The square-free part, which holds each root once, decided whole.
   const SturmSequence S = OV_TRY(SturmSequence::of(p));
-  if (S.repeated_part().size() < 2) return counted;
-  const ExtremeRealRoot distinct = OV_TRY(extreme_with_multiplicity(S.squarefree_part(), seed, largest));
-  if (distinct.verdict != ExtremeVerdict::Single) return counted;
-  return ExtremeRealRoot{ExtremeVerdict::Repeated, distinct.root, distinct.nearest, 0};
+  const Counted distinct = OV_TRY(extreme_with_multiplicity(S.squarefree_part(), seed, largest));
+  if (distinct.verdict.verdict != ExtremeVerdict::Single) return counted.verdict;
+  return ExtremeRealRoot{ExtremeVerdict::Repeated, distinct.verdict.root, distinct.verdict.nearest, 0};
 }
 
 }  // namespace la

@@ -132,6 +132,12 @@ int unit_scale_exponent(std::span<const double> x) {
   return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
 }
 
+bool typed_as_double(double x) {
+  if (x == std::trunc(x)) return std::fabs(x) < 0x1p53;
+  const double scaled = x * 256.0;
+  return scaled == std::trunc(scaled) && std::fabs(scaled) < 0x1p30;
+}
+
 double decimal_times_power_of_two(double x, int exponent) {
   if (!is_subnormal(x)) return std::ldexp(x, -exponent);
   return ov::rational_to_float(times_power_of_two(shortest_decimal_rational(x), -static_cast<long>(exponent)));

@@ -35,15 +35,6 @@ constexpr double kUnit = 0x1p-53;
 // 2^-103).
 constexpr double kLowPartError = 0x1p-100;
 
-// A coefficient whose shortest decimal is its double exactly: a whole number below 2^53,
-// or a multiple of 2^-8 below 2^22, whose decimal has at most 15 significant digits (two
-// decimals of 15 digits never round to one double, so the shortest is that one).
-bool typed_as_double(double c) {
-  if (c == std::trunc(c)) return std::fabs(c) < 0x1p53;
-  const double scaled = c * 256.0;
-  return scaled == std::trunc(scaled) && std::fabs(scaled) < 0x1p30;
-}
-
 // The exact r - d rounded once.
 double rounded_remainder(const Rational& r, double d) { return ov::rational_to_float(r - Rational(d)); }
 

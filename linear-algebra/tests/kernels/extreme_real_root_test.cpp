@@ -70,6 +70,30 @@ TEST(ExtremeRealRoot, DecidedOnTheExactPolynomial) {
       {"-2 three times beyond a pair of modulus 1",
        from_roots({Rational(-2), Rational(-2), Rational(-2)}, {{Rational(0), Rational(1)}}), -2, true, repeated, -2.0},
       {"3 and +-3i", from_roots({Rational(3)}, {{Rational(0), Rational(3)}}), 3, true, none},
+      // A repeated candidate among other roots: every other root real, complex ones inside
+      // or beyond the circle through it, or on it (the cube roots of 1 beside 1 twice,
+      // with and without 3), a candidate whose roots' decimals differ from the doubles'
+      // binary, and an irrational one, decided on the square-free part whole.
+      {"-2 three times alone", from_roots({Rational(-2), Rational(-2), Rational(-2)}), -2, true, repeated, -2.0},
+      {"the smallest: 0 twice below 1", from_roots({Rational(0), Rational(0), Rational(1)}), 0, false, repeated, 0.0},
+      {"3 twice beyond 2 +- i", from_roots({Rational(3), Rational(3)}, {{Rational(2), Rational(1)}}), 3, true, repeated, 3.0},
+      {"the smallest: 1 twice inside 2 +- i", from_roots({Rational(1), Rational(1)}, {{Rational(2), Rational(1)}}), 1, false,
+       repeated, 1.0},
+      {"the smallest: 3 twice beyond +-i", from_roots({Rational(3), Rational(3)}, {{Rational(0), Rational(1)}}), 3, false, none},
+      {"1 twice on the circle of the cube roots of 1", times(from_roots({Rational(1), Rational(1)}), {Rational(1), Rational(1), Rational(1)}),
+       1, true, none},
+      {"the smallest: 1 twice beside 3 and the cube roots of 1",
+       times(from_roots({Rational(1), Rational(1), Rational(3)}), {Rational(1), Rational(1), Rational(1)}), 1, false, none},
+      {"3 twice beyond a pair of modulus sqrt(8.999)",
+       times(from_roots({Rational(3), Rational(3)}), {Rational(1), Rational(-4), Rational(8999, 1000)}), 3, true, repeated, 3.0},
+      {"3 twice inside a pair of modulus sqrt(9.001)",
+       times(from_roots({Rational(3), Rational(3)}), {Rational(1), Rational(-4), Rational(9001, 1000)}), 3, true, none},
+      {"0.5 twice above 0.1 and +-0.3 i", from_roots({Rational(1, 2), Rational(1, 2), Rational(1, 10)}, {{Rational(0), Rational(3, 10)}}),
+       0.5, true, repeated, 0.5},
+      {"1 + sqrt 2 twice beyond 1 - sqrt 2 and +-i",
+       times(times(Poly{Rational(1), Rational(-2), Rational(-1)}, Poly{Rational(1), Rational(-2), Rational(-1)}),
+             Poly{Rational(1), Rational(0), Rational(1)}),
+       2.414213562373095, true, repeated, 2.414213562373095},
       // Ties and their absence at the ends of the range, where the roots' decimals carry
       // hundreds of powers of ten.
       {"3e-300 and +-3e-300 i beside 1e-301 .. 7e-301",

@@ -255,6 +255,31 @@ ov::ScriptResultOf<std::optional<ScriptValue>> refined_on_given_residual(const G
   return std::nullopt;
 }
 
+// Whether x solves A x = b exactly, told in doubles where that is cheap: every number of
+// A and b its own decimal (typed_as_double) and every nonzero number of A, b and x within
+// 2^+-400 of 1, so that each product a_ij x_j splits exactly into two doubles
+// (two_product) and each row's terms sum, correctly rounded, to 0 exactly where their
+// sum is 0. False where it cannot tell.
+ov::ScriptResultOf<bool> solves_exactly(const ScriptValue& A, const ScriptValue& b, std::span<const double> x) {
+  auto fits = [](double v) { return v == 0.0 || (std::fabs(v) >= 0x1p-400 && std::fabs(v) <= 0x1p400); };
+  if (!std::all_of(x.begin(), x.end(), fits)) return false;
+  const Rows rows = OV_TRY(float_rows(A));
+  const Vec rhs = OV_TRY(float_items(b));
+  const std::size_t n = x.size();
+  OV_TRY(charge_steps(4 * n * n + 2 * n));
+  Vec terms(2 * n + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!typed_as_double(rhs[i]) || !fits(rhs[i])) return false;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!typed_as_double(rows[i][j]) || !fits(rows[i][j])) return false;
+      two_product(rows[i][j], x[j], terms[2 * j], terms[2 * j + 1]);
+    }
+    terms[2 * n] = -rhs[i];
+    if (ov::fsum_doubles(terms) != 0.0) return false;
+  }
+  return true;
+}
+
 // The iteration's answer where it stands for the exact solution of the decimals typed;
 // otherwise that solution, each entry rounded once: the limit the iterates approach in
 // exact arithmetic, which rounding kept them from. A nearly singular A lets a vector far
@@ -274,8 +299,16 @@ ScriptResult standing_solution(const ScriptValue& A, const ScriptValue& b, const
       std::none_of(values.begin(), values.end(), [](double v) { return v == 0.0 || is_subnormal(v); })) {
     return result_dict({{"solution", x}});
   }
-  const systems::RoundedSolution exact =
-      agreement.exact.x.empty() ? OV_TRY(systems::rounded_exact_solution(A, b)) : agreement.exact;
+  systems::RoundedSolution exact = agreement.exact;
+  if (exact.x.empty()) {
+    // A 0 the iterate shows is an exact one where the iterate is the exact solution itself,
+    // as it often is for small whole systems: no elimination is needed to tell it.
+    if (agreement.agrees && OV_TRY(solves_exactly(A, b, values))) {
+      for (const double v : values) exact.x.push_back(v + 0.0);
+    } else {
+      exact = OV_TRY(systems::rounded_exact_solution(A, b));
+    }
+  }
   for (const double v : exact.x) {
     if (std::isinf(v)) return refuse(kResultTooLarge);
   }

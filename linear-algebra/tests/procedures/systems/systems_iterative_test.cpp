@@ -31,6 +31,11 @@ TEST(SystemsIterative, SolvedResults) {
       {"conjugate_gradient", {{"A", "2 -1 0; -1 2 -1; 0 -1 2"}, {"b", "1, 0, 1"}}, "solution=[1.0,1.0,1.0]"},
       {"conjugate_gradient", {{"A", "[[4, 1], [1, 3]]"}, {"b", "0, 0"}}, "solution=[0.0,0.0]"},
       {"conjugate_gradient", {{"A", "[[2]]"}, {"b", "4"}}, "solution=[2.0]"},
+      // Solutions with an exact 0: an iterate that is the exact solution, and one that is
+      // not (3 / 10 and 1 / 10 are no doubles), whose exact solution is shown.
+      {"conjugate_gradient", {{"A", "[[2, 0], [0, 2]]"}, {"b", "-1, 0"}}, "solution=[-0.5,0.0]"},
+      {"gauss_seidel", {{"A", "[[4, 1], [2, 5]]"}, {"b", "4, 2"}}, "solution=[1.0,0.0]"},
+      {"conjugate_gradient", {{"A", "[[0.1, 0], [0, 0.1]]"}, {"b", "0.3, 0"}}, "solution=[3.0,0.0]"},
       {"tridiagonal_solve", {{"sub", "1, 1"}, {"diag", "4, 4, 4"}, {"sup", "1, 1"}, {"d", "5, 6, 5"}}, "solution=[1.0,1.0,1.0]"},
       {"tridiagonal_solve", {{"sub", "-1, -1, -1"}, {"diag", "2, 2, 2, 2"}, {"sup", "-1, -1, -1"}, {"d", "1, 0, 0, 1"}},
        "solution=[1.0,1.0,1.0,1.0]"},
