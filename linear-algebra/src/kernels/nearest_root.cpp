@@ -224,13 +224,15 @@ struct Settled {
   bool zero_undecided = false;
 };
 
-template <class Zero>
-Settled settle(const MpMatrix& Y, const MpReal& error, Zero zero) {
+// Each entry within a radius of its own, `radius(i, j)`; settle takes one for all.
+template <class Radius, class Zero>
+Settled settle_within(const MpMatrix& Y, Radius radius, Zero zero) {
   Settled s{DoubleMatrix(Y.rows, Y.cols)};
   MpReal end(Y.precision() + 64), boundary(64), distance(64);
   for (std::size_t i = 0; i < Y.rows; ++i) {
     for (std::size_t j = 0; j < Y.cols; ++j) {
       if (zero(i, j)) continue;
+      const MpReal& error = radius(i, j);
       const mpfr_srcptr y = Y(i, j).get();
       mpfr_sub(end.get(), y, error.get(), MPFR_RNDD);
       const double lo = mpfr_get_d(end.get(), MPFR_RNDN);
@@ -272,6 +274,11 @@ Settled settle(const MpMatrix& Y, const MpReal& error, Zero zero) {
     }
   }
   return s;
+}
+
+template <class Zero>
+Settled settle(const MpMatrix& Y, const MpReal& error, Zero zero) {
+  return settle_within(Y, [&](std::size_t, std::size_t) -> const MpReal& { return error; }, zero);
 }
 
 // The same from pairs of doubles whose sums, times 2^exponent, lie within `error` of
@@ -502,27 +509,178 @@ ov::ScriptResultOf<std::optional<NearestRoot>> nearest_square_root(const ScaledM
   return root.answer;
 }
 
+// ---- The polar factors ---------------------------------------------------------------------
+//
+// What the tries work from: A, its Gram matrix, the seed, the entries A's zeros make 0
+// in P and in U, and, where one exact Newton step is taken (orthogonal_factor.hpp), the
+// step B and its Gram matrix, whose root gives U, and P = U^T A.
+struct PolarProblem {
+  ScaledMatrix A, G;
+  PolarSeed seed;
+  std::vector<char> p_zero, u_zero;
+  std::optional<ScaledMatrix> B, GB;
+};
+
+// What settled P: P itself where it is rational, else an MPFR matrix within a proved
+// distance of it, found at `precision` from `problem`, which finds it again at another.
+struct StretchBall {
+  std::optional<ScaledMatrix> exact;
+  MpBall ball;
+  mpfr_prec_t precision = 0;
+  std::shared_ptr<const PolarProblem> problem;
+};
+
+namespace {
+
+using Problem = std::shared_ptr<const PolarProblem>;
+
+NearestPolar polar_of(const ScaledMatrix& U, ScaledMatrix&& P) {
+  NearestPolar f;
+  f.U = rounded(U, &f.U_rounded_to_zero);
+  f.P = rounded(P, &f.P_rounded_to_zero);
+  f.settled_P = std::make_shared<const StretchBall>(StretchBall{std::move(P), MpBall{}, 0, nullptr});
+  return f;
+}
+
+std::shared_ptr<const StretchBall> stretch_ball(MpBall&& P, mpfr_prec_t p, const Problem& problem) {
+  return std::make_shared<const StretchBall>(StretchBall{std::nullopt, std::move(P), p, problem});
+}
+
+// P's ball at precision p, as the tries that settled the factors found it.
+ov::ScriptResultOf<std::optional<MpBall>> stretch_ball_at(const PolarProblem& problem, mpfr_prec_t p) {
+  if (problem.GB) {
+    std::optional<StepBalls> balls = OV_TRY(step_balls(problem.A, *problem.B, *problem.GB, p));
+    if (!balls) return std::optional<MpBall>();
+    return std::optional<MpBall>(std::move(balls->P));
+  }
+  double short_by = 0;
+  std::optional<PreciseRoot> root = OV_TRY(root_at(problem.G, problem.seed.P, p, short_by));
+  if (!root) return std::optional<MpBall>();
+  return std::optional<MpBall>(MpBall{std::move(root->Y), root->error, {}});
+}
+
+// P's ball times 2^k, settled; A's zeros make their entries 0 at any scale.
+Settled settle_scaled(MpBall ball, int k, const std::vector<char>& zero) {
+  for (MpReal& y : ball.Y.entries) mpfr_mul_2si(y.get(), y.get(), k, MPFR_RNDN);
+  mpfr_mul_2si(ball.error.get(), ball.error.get(), k, MPFR_RNDU);
+  for (MpReal& r : ball.radius) mpfr_mul_2si(r.get(), r.get(), k, MPFR_RNDU);
+  const std::size_t n = ball.Y.rows;
+  return settle_within(
+      ball.Y, [&](std::size_t i, std::size_t j) -> const MpReal& { return ball.radius_at(i, j); },
+      [&](std::size_t i, std::size_t j) { return zero[i * n + j] != 0; });
+}
+
+// The answer from U within `error` of X and P within its ball: each entry settled, or
+// the factors proved rational from the simplest rationals of U's balls, or the bits the
+// entries lack.
+ov::ScriptResultOf<Attempt<NearestPolar>> settled_attempt(const Problem& problem, const MpMatrix& X,
+                                                          const MpReal& error, MpBall&& P) {
+  const std::size_t n = problem->A.rows;
+  const auto p_zero = [&](std::size_t i, std::size_t j) { return problem->p_zero[i * n + j] != 0; };
+  const auto u_zero = [&](std::size_t i, std::size_t j) { return problem->u_zero[i * n + j] != 0; };
+  Attempt<NearestPolar> attempt;
+  Settled sp = settle_within(
+      P.Y, [&](std::size_t i, std::size_t j) -> const MpReal& { return P.radius_at(i, j); }, p_zero);
+  Settled su = settle(X, error, u_zero);
+  if (sp.settled && su.settled) {
+    attempt.zero_undecided = (su.zero_undecided && !su.rounded_to_zero) || (sp.zero_undecided && !sp.rounded_to_zero);
+    const mpfr_prec_t p = X.precision();
+    attempt.answer = NearestPolar{std::move(su.rounded), std::move(sp.rounded), su.rounded_to_zero,
+                                  sp.rounded_to_zero, stretch_ball(std::move(P), p, problem)};
+    return attempt;
+  }
+  if (const std::optional<ScaledMatrix> candidate = candidate_of_balls(X, error, u_zero)) {
+    if (std::optional<ScaledMatrix> exact = OV_TRY(stretch_of(*candidate, problem->A)))
+      attempt.answer = polar_of(*candidate, std::move(*exact));
+  }
+  attempt.short_by = std::max(sp.short_by, su.short_by);
+  return attempt;
+}
+
+// A try on the roots of A^T A at precision p.
+ov::ScriptResultOf<Attempt<NearestPolar>> direct_attempt(const Problem& problem, mpfr_prec_t p) {
+  const ScaledMatrix& A = problem->A;
+  const PolarSeed& seed = problem->seed;
+  const std::size_t n = A.rows;
+  const auto p_zero = [&](std::size_t i, std::size_t j) { return problem->p_zero[i * n + j] != 0; };
+  const auto u_zero = [&](std::size_t i, std::size_t j) { return problem->u_zero[i * n + j] != 0; };
+  Attempt<NearestPolar> attempt;
+  std::optional<PreciseRoot> root = OV_TRY(root_at(problem->G, seed.P, p, attempt.short_by));
+  if (!root) return attempt;
+  const MpMatrix Ap = decimals_at(A, root->Y.precision());
+  const UnitPairs unit = unit_pairs(*root, Ap);
+  // From the double factor where Newton's method refined the double root, else from the
+  // root's Cholesky factor.
+  std::optional<DoublePairs> X_pairs;
+  std::optional<MpMatrix> X;
+  if (seed.P.start && p == kNewtonPrecision && seed.U.rows == n) X_pairs = OV_TRY(inverse_by_step(unit, seed.U, *seed.P.start));
+  if (!X_pairs) X = OV_TRY(inverse_by_factor(Ap, root->Y));
+  if (!X_pairs && !X) return attempt;
+  const std::optional<MpReal> U_error =
+      OV_TRY(orthogonal_error(Ap, *root, X ? &*X : nullptr, X_pairs ? &*X_pairs : nullptr, unit));
+  if (!U_error) return attempt;
+  if (root->unit_pairs && X_pairs) {
+    std::optional<DoubleMatrix> P = settle_pairs(*root->unit_pairs, root->unit_exponent, root->error, p_zero);
+    std::optional<DoubleMatrix> U = P ? settle_pairs(*X_pairs, 0, *U_error, u_zero) : std::nullopt;
+    // A 0 there that A's zeros do not make so is told from the exact 0 in MPFR.
+    auto shows_zero = [](const DoubleMatrix& X, auto zero) {
+      for (std::size_t i = 0; i < X.rows; ++i)
+        for (std::size_t j = 0; j < X.cols; ++j)
+          if (X(i, j) == 0.0 && !zero(i, j)) return true;
+      return false;
+    };
+    if (P && U && !shows_zero(*P, p_zero) && !shows_zero(*U, u_zero)) {
+      attempt.answer = NearestPolar{std::move(*U), std::move(*P), false, false,
+                                    stretch_ball(MpBall{std::move(root->Y), root->error, {}}, p, problem)};
+      return attempt;
+    }
+  }
+  MpReal error = *U_error;
+  if (!X) {
+    // The pairs' sums rounded to p bits, each within 2^-p of an entry no larger than
+    // about 1.
+    X = matrix_of_pairs(*X_pairs, p);
+    MpReal rounding(64);
+    mpfr_set_ui_2exp(rounding.get(), 1, 2 - static_cast<long>(p), MPFR_RNDU);
+    mpfr_add(error.get(), error.get(), rounding.get(), MPFR_RNDU);
+  }
+  Attempt<NearestPolar> settled = OV_TRY(settled_attempt(problem, *X, error, MpBall{std::move(root->Y), root->error, {}}));
+  if (!settled.answer) settled.short_by = std::max(settled.short_by, attempt.short_by);
+  return settled;
+}
+
+// A try on the root of the step's Gram matrix at precision p.
+ov::ScriptResultOf<Attempt<NearestPolar>> stepped_attempt(const Problem& problem, mpfr_prec_t p) {
+  std::optional<StepBalls> balls = OV_TRY(step_balls(problem->A, *problem->B, *problem->GB, p));
+  if (!balls) return Attempt<NearestPolar>();
+  return settled_attempt(problem, balls->X, balls->error, std::move(balls->P));
+}
+
+// Below this first precision of the roots of A^T A, their tries cost less than the
+// exact Newton step and the longer integers of its Gram matrix; above it A's condition
+// number passes some 2^450, and the step, which at least halves the binades the roots
+// ask, is worth its inverse: most of all where A is nearly singular in one direction only.
+constexpr mpfr_prec_t kStepPrecision = 1024;
+
+}  // namespace
+
 ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed) {
+  using Found = SettledOrLast<NearestPolar>;
   const std::size_t n = A.rows;
   if (seed.U.rows == n && seed.U.cols == n) {
     const std::optional<ScaledMatrix> U =
         candidate_of_doubles(seed.U, false, [](std::size_t, std::size_t) { return kSeedWindow; });
     if (U) {
-      if (const std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*U, A))) {
-        NearestPolar f;
-        f.U = rounded(*U, &f.U_rounded_to_zero);
-        f.P = rounded(*P, &f.P_rounded_to_zero);
-        return SettledOrLast<NearestPolar>{std::move(f), 0};
-      }
+      if (std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*U, A))) return Found{polar_of(*U, std::move(*P)), 0};
     }
   }
   OV_TRY(charge_steps(n * n * n));
   if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(A.nums)), n * n * n);
-  const ScaledMatrix G = multiply_scaled(scaled_transpose(A), A);
+  auto problem = std::make_shared<PolarProblem>(PolarProblem{A, multiply_scaled(scaled_transpose(A), A), seed, {}, {}, std::nullopt, std::nullopt});
   // P's zeros are those of the root of G. U = A P^-1 is 0 at (i, j) where no column that
   // row i of A touches is joined to column j: columns joined by a row of A that touches
   // both share a block of G, and P^-1 with it, whatever G's own entries cancel to.
-  const RootBlocks blocks(G);
+  const RootBlocks blocks(problem->G);
   const RootBlocks columns(n, [&](std::size_t j, std::size_t k) {
     for (std::size_t i = 0; i < n; ++i)
       if (sgn(A.at(i, j)) != 0 && sgn(A.at(i, k)) != 0) return true;
@@ -533,73 +691,87 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
     for (std::size_t j = 0; j < n; ++j)
       if (sgn(A.at(i, j)) != 0) row_block[i] = columns.block(j);
   }
-  const auto p_zero = [&](std::size_t i, std::size_t j) { return blocks.apart(i, j); };
-  const auto u_zero = [&](std::size_t i, std::size_t j) { return row_block[i] != columns.block(j); };
+  problem->p_zero.resize(n * n);
+  problem->u_zero.resize(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      problem->p_zero[i * n + j] = blocks.apart(i, j);
+      problem->u_zero[i * n + j] = row_block[i] != columns.block(j);
+    }
+  }
+  const auto p_zero = [&](std::size_t i, std::size_t j) { return problem->p_zero[i * n + j] != 0; };
+  const auto u_zero = [&](std::size_t i, std::size_t j) { return problem->u_zero[i * n + j] != 0; };
   // The error of U is about that of P over its smallest eigenvalue, as large as the
   // bound holds P's entries of that size.
-  double bits = 0;
-  if (seed.U.rows == n) bits = bits_below(seed.U, 1.0, u_zero);
-  if (seed.P.S.rows == n) bits = std::max(bits, bits_below(seed.P.S, smallest_diagonal(seed.P.S), p_zero));
-  return settle_at_rising_precisions<NearestPolar>(
-      first_precision(seed.P, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestPolar>> {
-        Attempt<NearestPolar> attempt;
-        const std::optional<PreciseRoot> root = OV_TRY(root_at(G, seed.P, p, attempt.short_by));
-        if (!root) return attempt;
-        const MpMatrix Ap = decimals_at(A, root->Y.precision());
-        const UnitPairs unit = unit_pairs(*root, Ap);
-        // From the double factor where Newton's method refined the double root, else
-        // from the root's Cholesky factor.
-        std::optional<DoublePairs> X_pairs;
-        std::optional<MpMatrix> X;
-        if (seed.P.start && p == kNewtonPrecision && seed.U.rows == n) X_pairs = OV_TRY(inverse_by_step(unit, seed.U, *seed.P.start));
-        if (!X_pairs) X = OV_TRY(inverse_by_factor(Ap, root->Y));
-        if (!X_pairs && !X) return attempt;
-        const std::optional<MpReal> U_error =
-            OV_TRY(orthogonal_error(Ap, *root, X ? &*X : nullptr, X_pairs ? &*X_pairs : nullptr, unit));
-        if (!U_error) return attempt;
-        if (root->unit_pairs && X_pairs) {
-          std::optional<DoubleMatrix> P = settle_pairs(*root->unit_pairs, root->unit_exponent, root->error, p_zero);
-          std::optional<DoubleMatrix> U = P ? settle_pairs(*X_pairs, 0, *U_error, u_zero) : std::nullopt;
-          // A 0 there that A's zeros do not make so is told from the exact 0 in MPFR.
-          auto shows_zero = [](const DoubleMatrix& X, auto zero) {
-            for (std::size_t i = 0; i < X.rows; ++i)
-              for (std::size_t j = 0; j < X.cols; ++j)
-                if (X(i, j) == 0.0 && !zero(i, j)) return true;
-            return false;
-          };
-          if (P && U && !shows_zero(*P, p_zero) && !shows_zero(*U, u_zero)) {
-            attempt.answer = NearestPolar{std::move(*U), std::move(*P)};
-            return attempt;
-          }
+  const double u_bits = seed.U.rows == n ? bits_below(seed.U, 1.0, u_zero) : 0;
+  const double bits =
+      std::max(u_bits, seed.P.S.rows == n ? bits_below(seed.P.S, smallest_diagonal(seed.P.S), p_zero) : 0.0);
+  // The step's tries, from the precision the bits that U's small entries ask.
+  std::optional<ScaledMatrix> inverse;
+  const auto stepped = [&]() -> ov::ScriptResultOf<Found> {
+    if (!inverse) inverse = OV_TRY(exact_inverse(A));
+    problem->B = OV_TRY(polar_step(A, *inverse));
+    OV_TRY(charge_steps(n * n * n));
+    if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(problem->B->nums)), n * n * n);
+    problem->GB = multiply_scaled(scaled_transpose(*problem->B), *problem->B);
+    const Problem shared = problem;
+    return settle_at_rising_precisions<NearestPolar>(precision_for_condition(u_bits), [&](mpfr_prec_t p) {
+      return stepped_attempt(shared, p);
+    });
+  };
+  // The step first where the roots of A^T A would start high: as the seed's condition
+  // says, or, where the doubles found none, as A's exact inverse does.
+  bool step_first = seed.P.estimated + bits >= kStepPrecision;
+  if (!step_first && !seed.P.start) {
+    inverse = OV_TRY(exact_inverse(A));
+    // ||A||_F ||A^-1||_F, from above within n^2, and within n of the condition number.
+    const double log2_condition = static_cast<double>(largest_entry_log2(A) + largest_entry_log2(*inverse) + 2) +
+                                  2 * std::log2(static_cast<double>(n));
+    step_first = precision_for_condition(2 * log2_condition) + bits >= kStepPrecision;
+  }
+  if (step_first) return stepped();
+  const Problem shared = problem;
+  Found direct = OV_TRY(settle_at_rising_precisions<NearestPolar>(
+      first_precision(seed.P, bits), [&](mpfr_prec_t p) { return direct_attempt(shared, p); }));
+  // Tries that the digits stopped may have met A's nearness to singular in one direction
+  // only, which the step takes away.
+  if (direct.answer || direct.out_of_work) return direct;
+  return stepped();
+}
+
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_scaled_stretch(const NearestPolar& factors, int k) {
+  using Found = std::optional<DoubleMatrix>;
+  const StretchBall* settled = factors.settled_P.get();
+  if (settled == nullptr) return Found();
+  if (settled->exact) {
+    ScaledMatrix P = *settled->exact;
+    if (k >= 0) {
+      for (ExactInt& x : P.nums) mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
+    } else {
+      mpz_mul_2exp(P.den.get_mpz_t(), P.den.get_mpz_t(), static_cast<mp_bitcnt_t>(-k));
+    }
+    return Found(rounded(P));
+  }
+  const PolarProblem& problem = *settled->problem;
+  Settled s = settle_scaled(settled->ball, k, problem.p_zero);
+  if (s.settled) return Found(std::move(s.rounded));
+  // The same tries at the precisions the scaled entries ask, within what the answer has
+  // left.
+  const mpfr_prec_t first = precision_of(static_cast<double>(settled->precision) + s.short_by + 32);
+  const SettledOrLast<DoubleMatrix> scaled = OV_TRY(settle_at_rising_precisions<DoubleMatrix>(
+      first, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
+        Attempt<DoubleMatrix> attempt;
+        const std::optional<MpBall> ball = OV_TRY(stretch_ball_at(problem, p));
+        if (!ball) return attempt;
+        Settled at_scale = settle_scaled(*ball, k, problem.p_zero);
+        if (at_scale.settled) {
+          attempt.answer = std::move(at_scale.rounded);
+        } else {
+          attempt.short_by = at_scale.short_by;
         }
-        MpReal error = *U_error;
-        if (!X) {
-          // The pairs' sums rounded to p bits, each within 2^-p of an entry no larger
-          // than about 1.
-          X = matrix_of_pairs(*X_pairs, p);
-          MpReal rounding(64);
-          mpfr_set_ui_2exp(rounding.get(), 1, 2 - static_cast<long>(p), MPFR_RNDU);
-          mpfr_add(error.get(), error.get(), rounding.get(), MPFR_RNDU);
-        }
-        Settled sp = settle(root->Y, root->error, p_zero), su = settle(*X, error, u_zero);
-        if (sp.settled && su.settled) {
-          attempt.answer = NearestPolar{std::move(su.rounded), std::move(sp.rounded), su.rounded_to_zero,
-                                        sp.rounded_to_zero};
-          attempt.zero_undecided = (su.zero_undecided && !su.rounded_to_zero) || (sp.zero_undecided && !sp.rounded_to_zero);
-          return attempt;
-        }
-        const std::optional<ScaledMatrix> candidate = candidate_of_balls(*X, error, u_zero);
-        if (candidate) {
-          if (const std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*candidate, A))) {
-            NearestPolar f;
-            f.U = rounded(*candidate, &f.U_rounded_to_zero);
-            f.P = rounded(*P, &f.P_rounded_to_zero);
-            attempt.answer = std::move(f);
-          }
-        }
-        attempt.short_by = std::max(sp.short_by, su.short_by);
         return attempt;
-      });
+      }));
+  return scaled.answer;
 }
 
 // ---- The leading part of a matrix across a wide gap --------------------------------------

@@ -12,6 +12,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/cholesky.hpp"
+#include "la/exact_kernels.hpp"
 
 namespace la {
 
@@ -179,6 +180,93 @@ ov::ScriptResultOf<std::optional<MpReal>> orthogonal_error(const MpMatrix& Ap, c
   if (!(denominator.significand() > 0)) return std::optional<MpReal>();
   const WideDouble bound = (*residual + *x * e * margin) / denominator * margin;
   return std::optional<MpReal>(bound_up(bound));
+}
+
+MpBall stretch_of_orthogonal(const MpMatrix& X, const MpReal& error, const MpMatrix& Ap) {
+  const std::size_t n = X.rows;
+  const mpfr_prec_t p = X.precision();
+  // The lengths of the columns of X and of A, from above.
+  std::vector<WideDouble> x(n), a(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    WideDouble x2, a2;
+    for (std::size_t k = 0; k < n; ++k) {
+      const WideDouble xk = magnitude_up(X(k, j).get()), ak = magnitude_up(Ap(k, j).get());
+      x2 = x2 + xk * xk;
+      a2 = a2 + ak * ak;
+    }
+    x[j] = sqrt(x2) * WideDouble(kWideMargin);
+    a[j] = sqrt(a2) * WideDouble(kWideMargin);
+  }
+  const WideDouble margin(kWideMargin), e = magnitude_up(error.get());
+  const WideDouble rounding(static_cast<double>(n + 2), 1 - static_cast<std::int64_t>(p));
+  MpBall P{MpMatrix(n, n, p), MpReal(64), {}};
+  P.radius.assign(n * n, MpReal(64));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i; j < n; ++j) {
+      // x_r^T a_c over the shorter column c.
+      const bool by_j = !smaller_magnitude(a[i], a[j]);
+      const std::size_t r = by_j ? i : j, c = by_j ? j : i;
+      MpReal& y = P.Y(i, j);
+      for (std::size_t k = 0; k < n; ++k) add_product(y, X(k, r), Ap(k, c));
+      P.radius[i * n + j] = bound_up((e + rounding * x[r]) * a[c] * margin * margin);
+      if (j != i) {
+        P.Y(j, i) = y;
+        P.radius[j * n + i] = P.radius[i * n + j];
+      }
+    }
+  }
+  return P;
+}
+
+ov::ScriptResultOf<ScaledMatrix> exact_inverse(const ScaledMatrix& A) {
+  const std::size_t n = A.rows;
+  return counted_stage([&] { return static_cast<double>(n) * longest_bits(A.nums); },
+                       [&] { return solve_exact_scaled(A, scaled_identity(n)); });
+}
+
+long largest_entry_log2(const ScaledMatrix& M) {
+  std::size_t bits = 0;
+  for (const ov::ExactInt& x : M.nums) bits = std::max(bits, mpz_sizeinbase(x.get_mpz_t(), 2));
+  return static_cast<long>(bits) - static_cast<long>(mpz_sizeinbase(M.den.get_mpz_t(), 2));
+}
+
+ov::ScriptResultOf<ScaledMatrix> polar_step(const ScaledMatrix& A, const ScaledMatrix& inverse) {
+  const std::size_t n = A.rows;
+  const long e = largest_entry_log2(A) - largest_entry_log2(inverse);
+  OV_TRY(charge_steps(2 * n * n));
+  if (answer_work_open()) charge_work(work_of_short_steps(2 * n * n, longest_bits(inverse.nums)), 2 * n * n);
+  // (N / d) + 2^e (M / m)^T = (N m 2^max(-e, 0) + M^T d 2^max(e, 0)) / (d m 2^max(-e, 0)).
+  const auto up = static_cast<mp_bitcnt_t>(std::max(e, 0L)), down = static_cast<mp_bitcnt_t>(std::max(-e, 0L));
+  ScaledMatrix B{n, n, std::vector<ov::ExactInt>(n * n), A.den * inverse.den};
+  mpz_mul_2exp(B.den.get_mpz_t(), B.den.get_mpz_t(), down);
+  ov::ExactInt term;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      ov::ExactInt& b = B.at(i, j);
+      b = A.at(i, j) * inverse.den;
+      mpz_mul_2exp(b.get_mpz_t(), b.get_mpz_t(), down);
+      term = inverse.at(j, i) * A.den;
+      mpz_mul_2exp(term.get_mpz_t(), term.get_mpz_t(), up);
+      b += term;
+    }
+  }
+  return B;
+}
+
+ov::ScriptResultOf<std::optional<StepBalls>> step_balls(const ScaledMatrix& A, const ScaledMatrix& B,
+                                                        const ScaledMatrix& GB, mpfr_prec_t p) {
+  using Found = std::optional<StepBalls>;
+  const std::size_t n = A.rows;
+  const std::optional<PreciseRoot> root = OV_TRY(rotated_root_at(decimals_at(GB, p)));
+  if (!root) return Found();
+  const MpMatrix Bp = decimals_at(B, p);
+  std::optional<MpMatrix> X = OV_TRY(inverse_by_factor(Bp, root->Y));
+  if (!X) return Found();
+  const std::optional<MpReal> error = OV_TRY(orthogonal_error(Bp, *root, &*X, nullptr, UnitPairs{}));
+  if (!error) return Found();
+  OV_TRY(charge_steps(n * n * n * steps_per_operation(p)));
+  MpBall P = stretch_of_orthogonal(*X, *error, decimals_at(A, p));
+  return Found(StepBalls{std::move(*X), *error, std::move(P)});
 }
 
 }  // namespace la
