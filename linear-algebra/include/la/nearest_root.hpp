@@ -18,6 +18,7 @@
 
 #include <mpfr.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -88,6 +89,9 @@ struct NearestPolar {
 struct PolarSeed {
   DoubleMatrix U;
   RootSeed P;
+  // log2 of the condition number of A^T A as the doubles found it; NaN where they found
+  // none (a singular value of A that underflowed to 0).
+  double log2_gram_condition = std::numeric_limits<double>::quiet_NaN();
 };
 ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed);
 // The doubles nearest 2^k P, each its exact value's, from what settled the factors' P,

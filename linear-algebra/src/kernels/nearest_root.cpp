@@ -350,10 +350,11 @@ mpfr_prec_t precision_within(mpfr_prec_t p, double last, double left) {
   return p;
 }
 
-// Tries at rising precisions, from `first`, up to kLargestSettlePrecision and never past
-// it, so that a refusal's bound is the last precision tried: after a try that tells the
-// bits it lacks, what it lacked and a margin (the error falls with the precision bit for
-// bit), at least a quarter more; after one that tells nothing (no bound shown at all),
+// Tries at rising precisions, from `first`, up to `last` (kLargestSettlePrecision unless
+// the caller has another way past a lower one) and never past it, so that a refusal's
+// bound is the last precision tried: after a try that tells the bits it lacks, what it
+// lacked and a margin (the error falls with the precision bit for bit), at least a
+// quarter more; after one that tells nothing (no bound shown at all),
 // twice the last. At most some twenty are tried. Each try's work is charged to the
 // answer's account, and the tries after the first reach only as far as what is left of
 // it lets them (of kSettleWork, all of them together, where none is open), each foreseen
@@ -362,7 +363,8 @@ mpfr_prec_t precision_within(mpfr_prec_t p, double last, double left) {
 // tries before the digits did, the outcome says so. An answer that shows a 0 whose
 // exact value the precision cannot tell from 0 is tried again at twice the precision,
 // up to kZeroProofFactor times the one that settled it (kZeroProofPrecision at least)
-// and within the same reach less kZeroProofReserve, until one such 0 is proved nonzero;
+// and within the same reach less kZeroProofReserve (not held to `last`), until one such
+// 0 is proved nonzero;
 // the entries do not change, only what is known of them, and a 0 never proved is taken
 // for the exact 0. The reserve is left to the stages after the tries (a low-rank
 // answer's errors, placed on the Gram polynomial, and every answer's check): a try that
@@ -372,11 +374,12 @@ constexpr mpfr_prec_t kZeroProofFactor = 4;
 constexpr mpfr_prec_t kZeroProofPrecision = 4096;
 constexpr double kZeroProofReserve = kAnswerWork / 64;
 template <class Answer, class Try>
-ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
+ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt,
+                                                                      mpfr_prec_t last = kLargestSettlePrecision) {
   SettledOrLast<Answer> outcome;
   double spent = 0;
   mpfr_prec_t proof_cap = 0;  // the precision the tries that tell a 0 stop at, once settled
-  for (mpfr_prec_t p = std::min(first, kLargestSettlePrecision);;) {
+  for (mpfr_prec_t p = std::min(first, last);;) {
     const std::uint64_t before = uncounted_steps();
     Attempt<Answer> a = OV_TRY(attempt(p));
     const std::uint64_t steps = uncounted_steps() - before;
@@ -385,9 +388,9 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
     charge_work(work, steps);
     const double answer_left = answer_work_left();
     const double left = std::isfinite(answer_left) ? answer_left : kSettleWork - spent;
-    const mpfr_prec_t reach = precision_within(p, work, left);
-    const mpfr_prec_t proof_reach =
-        std::isfinite(answer_left) ? precision_within(p, work, left - kZeroProofReserve) : reach;
+    const mpfr_prec_t reach = std::min(precision_within(p, work, left), std::max(p, last));
+    const mpfr_prec_t proof_reach = std::isfinite(answer_left) ? precision_within(p, work, left - kZeroProofReserve)
+                                                                : precision_within(p, work, left);
     if (proof_cap > 0) {
       // A try after the answer: it tells a 0, or leaves the answer as it was.
       if (a.answer && !a.zero_undecided) {
@@ -407,7 +410,7 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
       p = std::min({2 * p, proof_reach, proof_cap});
       continue;
     }
-    const mpfr_prec_t unbounded = std::max(p, kLargestSettlePrecision / 64 * 64);
+    const mpfr_prec_t unbounded = std::max(p, last / 64 * 64);
     const double wanted = static_cast<double>(p) + a.short_by;
     if (p >= reach || wanted > static_cast<double>(reach)) {
       outcome.out_of_work = reach < unbounded && wanted <= static_cast<double>(unbounded);
@@ -583,7 +586,17 @@ ov::ScriptResultOf<Attempt<NearestPolar>> settled_attempt(const Problem& problem
       P.Y, [&](std::size_t i, std::size_t j) -> const MpReal& { return P.radius_at(i, j); }, p_zero);
   Settled su = settle(X, error, u_zero);
   if (sp.settled && su.settled) {
-    attempt.zero_undecided = (su.zero_undecided && !su.rounded_to_zero) || (sp.zero_undecided && !sp.rounded_to_zero);
+    // A 0 is told from the exact 0 only for the line on numbers below the double range,
+    // which a factor that shows a subnormal (or, for P, a 0 on its diagonal, where every
+    // entry is positive) is named in already.
+    const auto said = [](const DoubleMatrix& M, bool diagonal) {
+      if (std::any_of(M.entries.begin(), M.entries.end(), is_subnormal)) return true;
+      for (std::size_t i = 0; diagonal && i < M.rows; ++i)
+        if (M(i, i) == 0.0) return true;
+      return false;
+    };
+    attempt.zero_undecided = (su.zero_undecided && !su.rounded_to_zero && !said(su.rounded, false)) ||
+                             (sp.zero_undecided && !sp.rounded_to_zero && !said(sp.rounded, true));
     const mpfr_prec_t p = X.precision();
     attempt.answer = NearestPolar{std::move(su.rounded), std::move(sp.rounded), su.rounded_to_zero,
                                   sp.rounded_to_zero, stretch_ball(std::move(P), p, problem)};
@@ -644,7 +657,8 @@ ov::ScriptResultOf<Attempt<NearestPolar>> direct_attempt(const Problem& problem,
     mpfr_set_ui_2exp(rounding.get(), 1, 2 - static_cast<long>(p), MPFR_RNDU);
     mpfr_add(error.get(), error.get(), rounding.get(), MPFR_RNDU);
   }
-  Attempt<NearestPolar> settled = OV_TRY(settled_attempt(problem, *X, error, MpBall{std::move(root->Y), root->error, {}}));
+  Attempt<NearestPolar> settled =
+      OV_TRY(settled_attempt(problem, *X, error, MpBall{std::move(root->Y), root->error, {}}));
   if (!settled.answer) settled.short_by = std::max(settled.short_by, attempt.short_by);
   return settled;
 }
@@ -656,11 +670,12 @@ ov::ScriptResultOf<Attempt<NearestPolar>> stepped_attempt(const Problem& problem
   return settled_attempt(problem, balls->X, balls->error, std::move(balls->P));
 }
 
-// Below this first precision of the roots of A^T A, their tries cost less than the
-// exact Newton step and the longer integers of its Gram matrix; above it A's condition
-// number passes some 2^450, and the step, which at least halves the binades the roots
-// ask, is worth its inverse: most of all where A is nearly singular in one direction only.
-constexpr mpfr_prec_t kStepPrecision = 1024;
+// The roots of A^T A are tried up to this precision, where they cost less than the exact
+// Newton step, its inverse and the longer integers of its Gram matrix; past it A's
+// condition number passes some 2^1400, and the step, which at least halves the binades
+// the roots ask, is worth its exact numbers: most of all where A is nearly singular in
+// one direction only.
+constexpr mpfr_prec_t kStepPrecision = 3072;
 
 }  // namespace
 
@@ -719,23 +734,24 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
       return stepped_attempt(shared, p);
     });
   };
-  // The step first where the roots of A^T A would start high: as the seed's condition
-  // says, or, where the doubles found none, as A's exact inverse does.
-  bool step_first = seed.P.estimated + bits >= kStepPrecision;
-  if (!step_first && !seed.P.start) {
+  // The roots of A^T A where they would start below kStepPrecision, as the seed's
+  // condition says or, where the doubles found none, as ||A||_F ||A^-1||_F from A's exact
+  // inverse does (from above within n^2, and within n of the condition number), and
+  // settle there; the step otherwise, and where their tries met A's nearness to singular
+  // in one direction only.
+  double direct_first = static_cast<double>(seed.P.estimated) + bits;
+  if (std::isnan(seed.log2_gram_condition)) {
     inverse = OV_TRY(exact_inverse(A));
-    // ||A||_F ||A^-1||_F, from above within n^2, and within n of the condition number.
     const double log2_condition = static_cast<double>(largest_entry_log2(A) + largest_entry_log2(*inverse) + 2) +
                                   2 * std::log2(static_cast<double>(n));
-    step_first = precision_for_condition(2 * log2_condition) + bits >= kStepPrecision;
+    direct_first = static_cast<double>(precision_for_condition(2 * log2_condition)) + bits;
   }
-  if (step_first) return stepped();
-  const Problem shared = problem;
-  Found direct = OV_TRY(settle_at_rising_precisions<NearestPolar>(
-      first_precision(seed.P, bits), [&](mpfr_prec_t p) { return direct_attempt(shared, p); }));
-  // Tries that the digits stopped may have met A's nearness to singular in one direction
-  // only, which the step takes away.
-  if (direct.answer || direct.out_of_work) return direct;
+  if (direct_first < static_cast<double>(kStepPrecision)) {
+    const Problem shared = problem;
+    Found direct = OV_TRY(settle_at_rising_precisions<NearestPolar>(
+        first_precision(seed.P, bits), [&](mpfr_prec_t p) { return direct_attempt(shared, p); }, kStepPrecision));
+    if (direct.answer || direct.out_of_work) return direct;
+  }
   return stepped();
 }
 

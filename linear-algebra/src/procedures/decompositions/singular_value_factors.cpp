@@ -456,6 +456,7 @@ ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatri
     if (sigma.back().significand() > 0) log2_condition = 2 * (log2_of(sigma.front()) - log2_of(sigma.back()));
   }
   seed.P.estimated = precision_for_condition(log2_condition);
+  seed.log2_gram_condition = log2_condition;
   return seed;
 }
 
