@@ -264,8 +264,10 @@ BENCHMARK(BM_Cholesky10)->Unit(benchmark::kMicrosecond);
 
 // The polar factors as textbooks ask for them, rational (a rotation with entries 3/5 and
 // 4/5 times a whole positive definite matrix) and irrational (small whole matrices),
-// 2 x 2 to 6 x 6; a 10 x 10 matrix of 17-digit decimals; and D S D for
-// D = diag(1e150 .. 1e-150), its entries from 1e300 to 1e-300. Each is solved in turn
+// 2 x 2 to 6 x 6; a 10 x 10 matrix of 17-digit decimals; D S D for
+// D = diag(1e150 .. 1e-150), its entries from 1e300 to 1e-300; and Kahan-type triangular
+// matrices, 1e-200 on the diagonal, nearly singular in one direction only (target: under
+// 0.1 s, where the roots of A^T A alone took a second). Each is solved in turn
 // with its rows and columns moved round by one, so that no solve finds the factors kept
 // on the thread for the one before.
 void register_polar() {
@@ -302,6 +304,18 @@ void register_polar() {
          const double s = i == j ? 12.0 : static_cast<double>((i * 5 + j * 3) % 7) - 3.0;
          return s * d(i) * d(j);
        })},
+      // Nearly singular in one direction only: sigma_10 = 3e-1202 beside sigma_9 = 0.065.
+      {"KahanType/10x10",
+       {{1e-200, 2, -2, -2, -2, -2, 2, 2, 2, 2}, {0, 1e-200, 2, 2, 2, -2, 2, 2, -2, 2},
+        {0, 0, 1e-200, -2, -2, 2, 2, 2, 2, 2}, {0, 1e-200, 0, 1e-200, -2, -2, 2, -2, -2, -2},
+        {0, 0, 0, 0, 1e-200, 2, -2, 2, -2, 2}, {0, 0, 0, 0, 0, 1e-200, -2, -2, 2, -2},
+        {0, 0, 0, 0, 0, 0, 1, 2, 2, -2}, {0, 0, 0, 0, 0, 0, 0, 1e-200, -2, -2},
+        {0, 0, 0, 0, 0, 0, 0, 1e-200, 1, -2}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-200}}},
+      // sigma_7 = 1e-1900 beside sigma_6 = 4.6e149.
+      {"KahanType/7x7",
+       {{1e-200, 1e150, 1e150, -1e150, -1e150, 1, -1e150}, {0, 1e-200, -1e150, 1e150, 1, 1e150, 1},
+        {0, 0, 1e-200, 1e150, 1, 1, 1}, {0, 0, 0, 1e-200, 1e150, -1e150, 1e150}, {0, 0, 0, 0, 1e-200, 1e150, 1},
+        {0, 0, 0, 0, 0, 1, 1e150}, {0, 0, 0, 0, 0, 1e-200, 1}}},
   };
   for (const auto& [name, a] : cases) {
     benchmark::RegisterBenchmark(("Polar/" + name).c_str(), bench::solve_in_turn, "polar_decomposition",

@@ -18,6 +18,8 @@
 
 #include <mpfr.h>
 
+#include <limits>
+#include <memory>
 #include <optional>
 
 #include "la/float_kernels.hpp"
@@ -68,15 +70,36 @@ ov::ScriptResultOf<std::optional<NearestRoot>> nearest_square_root(const ScaledM
 // that the factor shows a nonzero entry as 0, its nearest double (an entry below the
 // double range), where that is proved: a 0 that the tries could not tell from the exact 0
 // is taken for it.
+//
+// Where A is nearly singular in one direction only (its least singular value far below
+// the one above it), U is no more sensitive to A's digits than the singular values
+// above the least say, though the root of A^T A asks twice the binades of A's whole
+// condition: there the factors come from one exact Newton step, whose polar factor is
+// A's own (orthogonal_factor.hpp), and P = U^T A.
+//
+// What settled P is kept with them (`settled_P`: P itself where it is rational, else an
+// MPFR matrix and its proved distance), so that P at another scale is settled without
+// new tries (nearest_scaled_stretch).
+struct StretchBall;
 struct NearestPolar {
   DoubleMatrix U, P;
   bool U_rounded_to_zero = false, P_rounded_to_zero = false;
+  std::shared_ptr<const StretchBall> settled_P;
 };
 struct PolarSeed {
   DoubleMatrix U;
   RootSeed P;
+  // log2 of the condition number of A^T A as the doubles found it; NaN where they found
+  // none (a singular value of A that underflowed to 0).
+  double log2_gram_condition = std::numeric_limits<double>::quiet_NaN();
 };
 ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed);
+// The doubles nearest 2^k P, each its exact value's, from what settled the factors' P,
+// or, where that leaves an entry unsettled at this scale (an entry below the double
+// range, settled there as 0 or to the few digits the range keeps, may ask more digits
+// once scaled into it), from the same tries at higher precisions; nothing where none
+// that the answer's work reaches settles them.
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_scaled_stretch(const NearestPolar& factors, int k);
 
 // A best rank-k approximation, each entry the double nearest its exact value, and whether
 // one of its 0s is proved to stand for a nonzero entry (as NearestPolar's flags are).

@@ -14,6 +14,7 @@
 
 #include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
+#include "kernels/orthogonal_factor.hpp"
 #include "kernels/rational_polynomials.hpp"
 #include "la/cholesky.hpp"
 #include "la/exact_kernels.hpp"
@@ -215,13 +216,15 @@ struct Settled {
   bool zero_undecided = false;
 };
 
-template <class Zero>
-Settled settle(const MpMatrix& Y, const MpReal& error, Zero zero) {
+// Each entry within a radius of its own, `radius(i, j)`; settle takes one for all.
+template <class Radius, class Zero>
+Settled settle_within(const MpMatrix& Y, Radius radius, Zero zero) {
   Settled s{DoubleMatrix(Y.rows, Y.cols)};
   MpReal end(Y.precision() + 64), boundary(64), distance(64);
   for (std::size_t i = 0; i < Y.rows; ++i) {
     for (std::size_t j = 0; j < Y.cols; ++j) {
       if (zero(i, j)) continue;
+      const MpReal& error = radius(i, j);
       const mpfr_srcptr y = Y(i, j).get();
       mpfr_sub(end.get(), y, error.get(), MPFR_RNDD);
       const double lo = mpfr_get_d(end.get(), MPFR_RNDN);
@@ -263,6 +266,11 @@ Settled settle(const MpMatrix& Y, const MpReal& error, Zero zero) {
     }
   }
   return s;
+}
+
+template <class Zero>
+Settled settle(const MpMatrix& Y, const MpReal& error, Zero zero) {
+  return settle_within(Y, [&](std::size_t, std::size_t) -> const MpReal& { return error; }, zero);
 }
 
 // The same from pairs of doubles whose sums, times 2^exponent, lie within `error` of
@@ -334,10 +342,11 @@ mpfr_prec_t precision_within(mpfr_prec_t p, double last, double left) {
   return p;
 }
 
-// Tries at rising precisions, from `first`, up to kLargestSettlePrecision and never past
-// it, so that a refusal's bound is the last precision tried: after a try that tells the
-// bits it lacks, what it lacked and a margin (the error falls with the precision bit for
-// bit), at least a quarter more; after one that tells nothing (no bound shown at all),
+// Tries at rising precisions, from `first`, up to `last` (kLargestSettlePrecision unless
+// the caller has another way past a lower one) and never past it, so that a refusal's
+// bound is the last precision tried: after a try that tells the bits it lacks, what it
+// lacked and a margin (the error falls with the precision bit for bit), at least a
+// quarter more; after one that tells nothing (no bound shown at all),
 // twice the last. At most some twenty are tried. Each try's work is charged to the
 // answer's account, and the tries after the first reach only as far as what is left of
 // it lets them (of kSettleWork, all of them together, where none is open), each foreseen
@@ -346,7 +355,8 @@ mpfr_prec_t precision_within(mpfr_prec_t p, double last, double left) {
 // tries before the digits did, the outcome says so. An answer that shows a 0 whose
 // exact value the precision cannot tell from 0 is tried again at twice the precision,
 // up to kZeroProofFactor times the one that settled it (kZeroProofPrecision at least)
-// and within the same reach less kZeroProofReserve, until one such 0 is proved nonzero;
+// and within the same reach less kZeroProofReserve (not held to `last`), until one such
+// 0 is proved nonzero;
 // the entries do not change, only what is known of them, and a 0 never proved is taken
 // for the exact 0. The reserve is left to the stages after the tries (a low-rank
 // answer's errors, placed on the Gram polynomial, and every answer's check): a try that
@@ -356,11 +366,12 @@ constexpr mpfr_prec_t kZeroProofFactor = 4;
 constexpr mpfr_prec_t kZeroProofPrecision = 4096;
 constexpr double kZeroProofReserve = kAnswerWork / 64;
 template <class Answer, class Try>
-ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
+ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt,
+                                                                      mpfr_prec_t last = kLargestSettlePrecision) {
   SettledOrLast<Answer> outcome;
   double spent = 0;
   mpfr_prec_t proof_cap = 0;  // the precision the tries that tell a 0 stop at, once settled
-  for (mpfr_prec_t p = std::min(first, kLargestSettlePrecision);;) {
+  for (mpfr_prec_t p = std::min(first, last);;) {
     const std::uint64_t before = uncounted_steps();
     Attempt<Answer> a = OV_TRY(attempt(p));
     const std::uint64_t steps = uncounted_steps() - before;
@@ -369,9 +380,9 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
     charge_work(work, steps);
     const double answer_left = answer_work_left();
     const double left = std::isfinite(answer_left) ? answer_left : kSettleWork - spent;
-    const mpfr_prec_t reach = precision_within(p, work, left);
-    const mpfr_prec_t proof_reach =
-        std::isfinite(answer_left) ? precision_within(p, work, left - kZeroProofReserve) : reach;
+    const mpfr_prec_t reach = std::min(precision_within(p, work, left), std::max(p, last));
+    const mpfr_prec_t proof_reach = std::isfinite(answer_left) ? precision_within(p, work, left - kZeroProofReserve)
+                                                                : precision_within(p, work, left);
     if (proof_cap > 0) {
       // A try after the answer: it tells a 0, or leaves the answer as it was.
       if (a.answer && !a.zero_undecided) {
@@ -391,7 +402,7 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
       p = std::min({2 * p, proof_reach, proof_cap});
       continue;
     }
-    const mpfr_prec_t unbounded = std::max(p, kLargestSettlePrecision / 64 * 64);
+    const mpfr_prec_t unbounded = std::max(p, last / 64 * 64);
     const double wanted = static_cast<double>(p) + a.short_by;
     if (p >= reach || wanted > static_cast<double>(reach)) {
       outcome.out_of_work = reach < unbounded && wanted <= static_cast<double>(unbounded);
@@ -445,211 +456,6 @@ mpfr_prec_t first_precision(const RootSeed& seed, double bits) {
   return seed.start ? kNewtonPrecision : precision_of(static_cast<double>(seed.estimated) + bits);
 }
 
-// ---- The orthogonal polar factor ----------------------------------------------------------------
-//
-// With Y within e of P (2-norm) and s no more than Y's smallest eigenvalue, P's smallest
-// eigenvalue is at least s - e (Weyl). For any X,
-//   U - X = (A - X P) P^-1 = ((A - X Y) + X (Y - P)) P^-1,
-// so ||U - X|| <= (||A - X Y|| + ||X|| e) / (s - e), for X an approximation of A Y^-1 that
-// leaves A - X Y at the rounding. That residual's entries are fused sums of n products, each off by at most n 2^-p of the
-// products' sizes, and A's decimals were rounded to p bits: their share is taken with a
-// factor (n + 2) 2^(1-p).
-
-
-// |x| rounded up, and a positive x rounded down, as wide doubles.
-WideDouble magnitude_up(mpfr_srcptr x) {
-  long e = 0;
-  const double d = mpfr_get_d_2exp(&e, x, MPFR_RNDA);
-  return WideDouble(std::fabs(d), e);
-}
-WideDouble positive_down(mpfr_srcptr x) {
-  long e = 0;
-  const double d = mpfr_get_d_2exp(&e, x, MPFR_RNDZ);
-  return WideDouble(d, e);
-}
-// A bound held in a wide double as a 64-bit MPFR number, rounded up.
-MpReal bound_up(const WideDouble& bound) {
-  MpReal x(64);
-  mpfr_set_d(x.get(), bound.significand(), MPFR_RNDU);
-  mpfr_mul_2si(x.get(), x.get(), static_cast<long>(bound.exponent()), MPFR_RNDU);
-  return x;
-}
-
-// The norms and the bound are taken in wide doubles from numbers rounded away from 0,
-// their few hundred roundings covered by a margin of 2^-40 at each step.
-constexpr double kWideMargin = 1.0 + 0x1p-40;
-
-// ||M||_F from above.
-WideDouble frobenius_up(const MpMatrix& M) {
-  WideDouble sum;
-  for (const MpReal& x : M.entries) {
-    const WideDouble m = magnitude_up(x.get());
-    sum = sum + m * m;
-  }
-  return sqrt(sum) * WideDouble(kWideMargin);
-}
-
-// X = A Y^-1 from the inverse W = L^-1 of Y's Cholesky factor: (A W^T) W, W being lower
-// triangular; nothing where Y has no Cholesky factor.
-ov::ScriptResultOf<std::optional<MpMatrix>> inverse_by_factor(const MpMatrix& Ap, const MpMatrix& Y) {
-  const std::size_t n = Y.rows;
-  const mpfr_prec_t p = Y.precision();
-  OV_TRY(charge_steps(2 * n * n * n * steps_per_operation(p)));
-  MpMatrix L, W;
-  if (!OV_TRY(cholesky_lower<MpReal>(Y, L, {CholeskySums::kRunning}))) return std::optional<MpMatrix>();
-  lower_triangular_inverse(L, W);
-  MpMatrix T(n, n, p), X(n, n, p);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j)
-      for (std::size_t k = 0; k <= j; ++k) add_product(T(i, j), Ap(i, k), W(j, k));
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j)
-      for (std::size_t k = j; k < n; ++k) add_product(X(i, j), T(i, k), W(k, j));
-  return std::optional<MpMatrix>(std::move(X));
-}
-
-// Y and A over 2^h as pairs of doubles (split_into_pairs), 2^h about Y's largest entry,
-// for their products in compensated doubles.
-struct UnitPairs {
-  DoublePairs Y, A;
-  long h = 0;
-};
-
-UnitPairs unit_pairs(const PreciseRoot& root, const MpMatrix& Ap) {
-  const MpMatrix& Y = root.Y;
-  UnitPairs u;
-  u.h = std::numeric_limits<long>::min();
-  for (const MpReal& y : Y.entries)
-    if (!y.is_zero()) u.h = std::max<long>(u.h, mpfr_get_exp(y.get()));
-  // Split, then scaled as doubles, where every entry and its low part are normal doubles
-  // (the scaling is then exact); else scaled in MPFR first.
-  auto in_range = [](const MpMatrix& M) {
-    for (const MpReal& x : M.entries) {
-      if (!x.is_zero() && (mpfr_get_exp(x.get()) < -960 || mpfr_get_exp(x.get()) > 1000)) return false;
-    }
-    return true;
-  };
-  if (in_range(Y) && in_range(Ap)) {
-    // Newton's pairs are Y at unit size already, to the rounding of its sums.
-    if (root.unit_pairs) {
-      u.h = root.unit_exponent;
-      u.Y = *root.unit_pairs;
-    } else {
-      u.Y = split_into_pairs(Y);
-    }
-    u.A = split_into_pairs(Ap);
-    for (DoublePairs* pairs : {&u.Y, &u.A}) {
-      if (pairs == &u.Y && root.unit_pairs) continue;
-      for (double& x : pairs->high.entries) x = std::ldexp(x, static_cast<int>(-u.h));
-      for (double& x : pairs->low.entries) x = std::ldexp(x, static_cast<int>(-u.h));
-    }
-    return u;
-  }
-  MpMatrix Y_unit = Y, A_unit = Ap;
-  for (std::size_t k = 0; k < Y.entries.size(); ++k) {
-    mpfr_mul_2si(Y_unit.entries[k].get(), Y.entries[k].get(), -u.h, MPFR_RNDN);
-    mpfr_mul_2si(A_unit.entries[k].get(), Ap.entries[k].get(), -u.h, MPFR_RNDN);
-  }
-  u.Y = split_into_pairs(Y_unit);
-  u.A = split_into_pairs(A_unit);
-  return u;
-}
-
-// X = A Y^-1 from the factor U0 found in doubles, where Y is the root Newton's method
-// refined from the start S (at unit size, Y / 2^e) with its eigenvectors Q: one step
-// X = U0 + (A - U0 Y) Y^-1 as a pair of doubles, the residual in compensated
-// doubles (compensated_residual) and the step in doubles, Y^-1 taken as
-// Q diag(1 / sigma) Q^T / 2^e with sigma_k = q_k^T S q_k. It leaves A - X Y some 50 bits
-// below A - U0 Y at the cost of double products, where Y's Cholesky factor and its
-// inverse would take three in MPFR; nothing where a number of the step is not finite.
-ov::ScriptResultOf<std::optional<DoublePairs>> inverse_by_step(const UnitPairs& unit, const DoubleMatrix& U0,
-                                                               const RootStart& start) {
-  const std::size_t n = U0.rows;
-  OV_TRY(charge_steps(16 * n * n * n));
-  const DoubleMatrix& Q = start.Q;
-  std::vector<double> sigma(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    double x = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < n; ++j) x += Q(i, k) * start.S(i, j) * Q(j, k);
-    if (!(x > 0)) return std::optional<DoublePairs>();
-    sigma[k] = x;
-  }
-  // D = (A - U0 Y) / 2^h, from the pairs at unit size: it steers the step only.
-  DoublePairs X{U0, DoubleMatrix(n, n)};
-  std::vector<double> residual;
-  if (!std::isfinite(compensated_residual(X, unit.Y, unit.A, residual))) return std::optional<DoublePairs>();
-  // E = D Q diag(1 / sigma) Q^T 2^(h - e), the low part of X.
-  DoubleMatrix E(n, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t k = 0; k < n; ++k) {
-      double t = 0.0;
-      for (std::size_t m = 0; m < n; ++m) t -= residual[i * n + m] * Q(m, k);
-      E(i, k) = t / sigma[k];
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      double e = 0.0;
-      for (std::size_t k = 0; k < n; ++k) e += E(i, k) * Q(j, k);
-      e = std::ldexp(e, static_cast<int>(unit.h) - start.exponent);
-      if (!std::isfinite(e) || !std::isfinite(U0(i, j))) return std::optional<DoublePairs>();
-      // U0 + e as the nearest double and the rest (Knuth's exact sum).
-      const double sum = U0(i, j) + e, z = sum - U0(i, j);
-      X.high(i, j) = sum;
-      X.low(i, j) = (U0(i, j) - (sum - z)) + (e - z);
-    }
-  }
-  return std::optional<DoublePairs>(std::move(X));
-}
-
-// U within a proved distance of X: ||U - X|| <= (||A - X Y|| + ||X|| e) / (s - e), the
-// residual A - X Y in compensated doubles at unit size (Y and A over 2^h) from X's pairs
-// at Newton's precision, where its bound lies far below what is asked of the root
-// anyway, else in MPFR with its roundings, (n + 2) 2^(1-p) of ||X|| ||Y|| + ||A||; nothing
-// where s - e is not positive.
-ov::ScriptResultOf<std::optional<MpReal>> orthogonal_error(const MpMatrix& Ap, const PreciseRoot& root,
-                                                           const MpMatrix* X, const DoublePairs* X_pairs,
-                                                           const UnitPairs& unit) {
-  const MpMatrix& Y = root.Y;
-  const std::size_t n = Y.rows;
-  const mpfr_prec_t p = Y.precision();
-  OV_TRY(charge_steps(n * n * n * steps_per_operation(p)));
-  const WideDouble margin(kWideMargin);
-  std::optional<WideDouble> x, residual;
-  if (X_pairs && p <= kNewtonPrecision) {
-    std::vector<double> R;
-    const double off = compensated_residual(*X_pairs, unit.Y, unit.A, R);
-    if (std::isfinite(off)) {
-      double r2 = 0.0, x2 = 0.0, low2 = 0.0;
-      for (double r : R) r2 += r * r;
-      for (double v : X_pairs->high.entries) x2 += v * v;
-      for (double v : X_pairs->low.entries) low2 += v * v;
-      residual = WideDouble(std::sqrt(r2) + off, unit.h) * margin * margin;
-      x = WideDouble(std::sqrt(x2) + std::sqrt(low2)) * margin * margin;
-    }
-  }
-  if (!residual) {
-    if (!X) return std::optional<MpReal>();
-    MpMatrix R(n, n, p);
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = 0; j < n; ++j) {
-        mpfr_neg(R(i, j).get(), Ap(i, j).get(), MPFR_RNDN);
-        for (std::size_t k = 0; k < n; ++k) add_product(R(i, j), (*X)(i, k), Y(k, j));
-      }
-    }
-    x = frobenius_up(*X);
-    const WideDouble r = frobenius_up(R), y = frobenius_up(Y), a = frobenius_up(Ap);
-    const WideDouble rounding(static_cast<double>(n + 2), 1 - static_cast<std::int64_t>(p));
-    residual = (r + rounding * (*x * y + a)) * margin;
-  }
-  const WideDouble e = magnitude_up(root.error.get());
-  const WideDouble denominator = (positive_down(root.smallest.get()) + -(e * margin)) / margin;
-  if (!(denominator.significand() > 0)) return std::optional<MpReal>();
-  const WideDouble bound = (*residual + *x * e * margin) / denominator * margin;
-  return std::optional<MpReal>(bound_up(bound));
-}
-
 }  // namespace
 
 ov::ScriptResultOf<std::optional<NearestRoot>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed) {
@@ -698,27 +504,190 @@ ov::ScriptResultOf<std::optional<NearestRoot>> nearest_square_root(const ScaledM
   return root.answer;
 }
 
+// ---- The polar factors ---------------------------------------------------------------------
+//
+// What the tries work from: A, its Gram matrix, the seed, the entries A's zeros make 0
+// in P and in U, and, where one exact Newton step is taken (orthogonal_factor.hpp), the
+// step B and its Gram matrix, whose root gives U, and P = U^T A.
+struct PolarProblem {
+  ScaledMatrix A, G;
+  PolarSeed seed;
+  std::vector<char> p_zero, u_zero;
+  std::optional<ScaledMatrix> B, GB;
+};
+
+// What settled P: P itself where it is rational, else an MPFR matrix within a proved
+// distance of it, found at `precision` from `problem`, which finds it again at another.
+struct StretchBall {
+  std::optional<ScaledMatrix> exact;
+  MpBall ball;
+  mpfr_prec_t precision = 0;
+  std::shared_ptr<const PolarProblem> problem;
+};
+
+namespace {
+
+using Problem = std::shared_ptr<const PolarProblem>;
+
+NearestPolar polar_of(const ScaledMatrix& U, ScaledMatrix&& P) {
+  NearestPolar f;
+  f.U = rounded(U, &f.U_rounded_to_zero);
+  f.P = rounded(P, &f.P_rounded_to_zero);
+  f.settled_P = std::make_shared<const StretchBall>(StretchBall{std::move(P), MpBall{}, 0, nullptr});
+  return f;
+}
+
+std::shared_ptr<const StretchBall> stretch_ball(MpBall&& P, mpfr_prec_t p, const Problem& problem) {
+  return std::make_shared<const StretchBall>(StretchBall{std::nullopt, std::move(P), p, problem});
+}
+
+// P's ball at precision p, as the tries that settled the factors found it.
+ov::ScriptResultOf<std::optional<MpBall>> stretch_ball_at(const PolarProblem& problem, mpfr_prec_t p) {
+  if (problem.GB) {
+    std::optional<StepBalls> balls = OV_TRY(step_balls(problem.A, *problem.B, *problem.GB, p));
+    if (!balls) return std::optional<MpBall>();
+    return std::optional<MpBall>(std::move(balls->P));
+  }
+  double short_by = 0;
+  std::optional<PreciseRoot> root = OV_TRY(root_at(problem.G, problem.seed.P, p, short_by));
+  if (!root) return std::optional<MpBall>();
+  return std::optional<MpBall>(MpBall{std::move(root->Y), root->error, {}});
+}
+
+// P's ball times 2^k, settled; A's zeros make their entries 0 at any scale.
+Settled settle_scaled(MpBall ball, int k, const std::vector<char>& zero) {
+  for (MpReal& y : ball.Y.entries) mpfr_mul_2si(y.get(), y.get(), k, MPFR_RNDN);
+  mpfr_mul_2si(ball.error.get(), ball.error.get(), k, MPFR_RNDU);
+  for (MpReal& r : ball.radius) mpfr_mul_2si(r.get(), r.get(), k, MPFR_RNDU);
+  const std::size_t n = ball.Y.rows;
+  return settle_within(
+      ball.Y, [&](std::size_t i, std::size_t j) -> const MpReal& { return ball.radius_at(i, j); },
+      [&](std::size_t i, std::size_t j) { return zero[i * n + j] != 0; });
+}
+
+// The answer from U within `error` of X and P within its ball: each entry settled, or
+// the factors proved rational from the simplest rationals of U's balls, or the bits the
+// entries lack.
+ov::ScriptResultOf<Attempt<NearestPolar>> settled_attempt(const Problem& problem, const MpMatrix& X,
+                                                          const MpReal& error, MpBall&& P) {
+  const std::size_t n = problem->A.rows;
+  const auto p_zero = [&](std::size_t i, std::size_t j) { return problem->p_zero[i * n + j] != 0; };
+  const auto u_zero = [&](std::size_t i, std::size_t j) { return problem->u_zero[i * n + j] != 0; };
+  Attempt<NearestPolar> attempt;
+  Settled sp = settle_within(
+      P.Y, [&](std::size_t i, std::size_t j) -> const MpReal& { return P.radius_at(i, j); }, p_zero);
+  Settled su = settle(X, error, u_zero);
+  if (sp.settled && su.settled) {
+    // A 0 is told from the exact 0 only for the line on numbers below the double range,
+    // which a factor that shows a subnormal (or, for P, a 0 on its diagonal, where every
+    // entry is positive) is named in already.
+    const auto said = [](const DoubleMatrix& M, bool diagonal) {
+      if (std::any_of(M.entries.begin(), M.entries.end(), is_subnormal)) return true;
+      for (std::size_t i = 0; diagonal && i < M.rows; ++i)
+        if (M(i, i) == 0.0) return true;
+      return false;
+    };
+    attempt.zero_undecided = (su.zero_undecided && !su.rounded_to_zero && !said(su.rounded, false)) ||
+                             (sp.zero_undecided && !sp.rounded_to_zero && !said(sp.rounded, true));
+    const mpfr_prec_t p = X.precision();
+    attempt.answer = NearestPolar{std::move(su.rounded), std::move(sp.rounded), su.rounded_to_zero,
+                                  sp.rounded_to_zero, stretch_ball(std::move(P), p, problem)};
+    return attempt;
+  }
+  if (const std::optional<ScaledMatrix> candidate = candidate_of_balls(X, error, u_zero)) {
+    if (std::optional<ScaledMatrix> exact = OV_TRY(stretch_of(*candidate, problem->A)))
+      attempt.answer = polar_of(*candidate, std::move(*exact));
+  }
+  attempt.short_by = std::max(sp.short_by, su.short_by);
+  return attempt;
+}
+
+// A try on the roots of A^T A at precision p.
+ov::ScriptResultOf<Attempt<NearestPolar>> direct_attempt(const Problem& problem, mpfr_prec_t p) {
+  const ScaledMatrix& A = problem->A;
+  const PolarSeed& seed = problem->seed;
+  const std::size_t n = A.rows;
+  const auto p_zero = [&](std::size_t i, std::size_t j) { return problem->p_zero[i * n + j] != 0; };
+  const auto u_zero = [&](std::size_t i, std::size_t j) { return problem->u_zero[i * n + j] != 0; };
+  Attempt<NearestPolar> attempt;
+  std::optional<PreciseRoot> root = OV_TRY(root_at(problem->G, seed.P, p, attempt.short_by));
+  if (!root) return attempt;
+  const MpMatrix Ap = decimals_at(A, root->Y.precision());
+  const UnitPairs unit = unit_pairs(*root, Ap);
+  // From the double factor where Newton's method refined the double root, else from the
+  // root's Cholesky factor.
+  std::optional<DoublePairs> X_pairs;
+  std::optional<MpMatrix> X;
+  if (seed.P.start && p == kNewtonPrecision && seed.U.rows == n) X_pairs = OV_TRY(inverse_by_step(unit, seed.U, *seed.P.start));
+  if (!X_pairs) X = OV_TRY(inverse_by_factor(Ap, root->Y));
+  if (!X_pairs && !X) return attempt;
+  const std::optional<MpReal> U_error =
+      OV_TRY(orthogonal_error(Ap, *root, X ? &*X : nullptr, X_pairs ? &*X_pairs : nullptr, unit));
+  if (!U_error) return attempt;
+  if (root->unit_pairs && X_pairs) {
+    std::optional<DoubleMatrix> P = settle_pairs(*root->unit_pairs, root->unit_exponent, root->error, p_zero);
+    std::optional<DoubleMatrix> U = P ? settle_pairs(*X_pairs, 0, *U_error, u_zero) : std::nullopt;
+    // A 0 there that A's zeros do not make so is told from the exact 0 in MPFR.
+    auto shows_zero = [](const DoubleMatrix& X, auto zero) {
+      for (std::size_t i = 0; i < X.rows; ++i)
+        for (std::size_t j = 0; j < X.cols; ++j)
+          if (X(i, j) == 0.0 && !zero(i, j)) return true;
+      return false;
+    };
+    if (P && U && !shows_zero(*P, p_zero) && !shows_zero(*U, u_zero)) {
+      attempt.answer = NearestPolar{std::move(*U), std::move(*P), false, false,
+                                    stretch_ball(MpBall{std::move(root->Y), root->error, {}}, p, problem)};
+      return attempt;
+    }
+  }
+  MpReal error = *U_error;
+  if (!X) {
+    // The pairs' sums rounded to p bits, each within 2^-p of an entry no larger than
+    // about 1.
+    X = matrix_of_pairs(*X_pairs, p);
+    MpReal rounding(64);
+    mpfr_set_ui_2exp(rounding.get(), 1, 2 - static_cast<long>(p), MPFR_RNDU);
+    mpfr_add(error.get(), error.get(), rounding.get(), MPFR_RNDU);
+  }
+  Attempt<NearestPolar> settled =
+      OV_TRY(settled_attempt(problem, *X, error, MpBall{std::move(root->Y), root->error, {}}));
+  if (!settled.answer) settled.short_by = std::max(settled.short_by, attempt.short_by);
+  return settled;
+}
+
+// A try on the root of the step's Gram matrix at precision p.
+ov::ScriptResultOf<Attempt<NearestPolar>> stepped_attempt(const Problem& problem, mpfr_prec_t p) {
+  std::optional<StepBalls> balls = OV_TRY(step_balls(problem->A, *problem->B, *problem->GB, p));
+  if (!balls) return Attempt<NearestPolar>();
+  return settled_attempt(problem, balls->X, balls->error, std::move(balls->P));
+}
+
+// The roots of A^T A are tried up to this precision, where they cost less than the exact
+// Newton step, its inverse and the longer integers of its Gram matrix; past it A's
+// condition number passes some 2^1400, and the step, which at least halves the binades
+// the roots ask, is worth its exact numbers: most of all where A is nearly singular in
+// one direction only.
+constexpr mpfr_prec_t kStepPrecision = 3072;
+
+}  // namespace
+
 ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed) {
+  using Found = SettledOrLast<NearestPolar>;
   const std::size_t n = A.rows;
   if (seed.U.rows == n && seed.U.cols == n) {
     const std::optional<ScaledMatrix> U =
         candidate_of_doubles(seed.U, false, [](std::size_t, std::size_t) { return kSeedWindow; });
     if (U) {
-      if (const std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*U, A))) {
-        NearestPolar f;
-        f.U = rounded(*U, &f.U_rounded_to_zero);
-        f.P = rounded(*P, &f.P_rounded_to_zero);
-        return SettledOrLast<NearestPolar>{std::move(f), 0};
-      }
+      if (std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*U, A))) return Found{polar_of(*U, std::move(*P)), 0};
     }
   }
   OV_TRY(charge_steps(n * n * n));
   if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(A.nums)), n * n * n);
-  const ScaledMatrix G = multiply_scaled(scaled_transpose(A), A);
+  auto problem = std::make_shared<PolarProblem>(PolarProblem{A, multiply_scaled(scaled_transpose(A), A), seed, {}, {}, std::nullopt, std::nullopt});
   // P's zeros are those of the root of G. U = A P^-1 is 0 at (i, j) where no column that
   // row i of A touches is joined to column j: columns joined by a row of A that touches
   // both share a block of G, and P^-1 with it, whatever G's own entries cancel to.
-  const RootBlocks blocks(G);
+  const RootBlocks blocks(problem->G);
   const RootBlocks columns(n, [&](std::size_t j, std::size_t k) {
     for (std::size_t i = 0; i < n; ++i)
       if (sgn(A.at(i, j)) != 0 && sgn(A.at(i, k)) != 0) return true;
@@ -729,73 +698,88 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
     for (std::size_t j = 0; j < n; ++j)
       if (sgn(A.at(i, j)) != 0) row_block[i] = columns.block(j);
   }
-  const auto p_zero = [&](std::size_t i, std::size_t j) { return blocks.apart(i, j); };
-  const auto u_zero = [&](std::size_t i, std::size_t j) { return row_block[i] != columns.block(j); };
+  problem->p_zero.resize(n * n);
+  problem->u_zero.resize(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      problem->p_zero[i * n + j] = blocks.apart(i, j);
+      problem->u_zero[i * n + j] = row_block[i] != columns.block(j);
+    }
+  }
+  const auto p_zero = [&](std::size_t i, std::size_t j) { return problem->p_zero[i * n + j] != 0; };
+  const auto u_zero = [&](std::size_t i, std::size_t j) { return problem->u_zero[i * n + j] != 0; };
   // The error of U is about that of P over its smallest eigenvalue, as large as the
   // bound holds P's entries of that size.
-  double bits = 0;
-  if (seed.U.rows == n) bits = bits_below(seed.U, 1.0, u_zero);
-  if (seed.P.S.rows == n) bits = std::max(bits, bits_below(seed.P.S, smallest_diagonal(seed.P.S), p_zero));
-  return settle_at_rising_precisions<NearestPolar>(
-      first_precision(seed.P, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestPolar>> {
-        Attempt<NearestPolar> attempt;
-        const std::optional<PreciseRoot> root = OV_TRY(root_at(G, seed.P, p, attempt.short_by));
-        if (!root) return attempt;
-        const MpMatrix Ap = decimals_at(A, root->Y.precision());
-        const UnitPairs unit = unit_pairs(*root, Ap);
-        // From the double factor where Newton's method refined the double root, else
-        // from the root's Cholesky factor.
-        std::optional<DoublePairs> X_pairs;
-        std::optional<MpMatrix> X;
-        if (seed.P.start && p == kNewtonPrecision && seed.U.rows == n) X_pairs = OV_TRY(inverse_by_step(unit, seed.U, *seed.P.start));
-        if (!X_pairs) X = OV_TRY(inverse_by_factor(Ap, root->Y));
-        if (!X_pairs && !X) return attempt;
-        const std::optional<MpReal> U_error =
-            OV_TRY(orthogonal_error(Ap, *root, X ? &*X : nullptr, X_pairs ? &*X_pairs : nullptr, unit));
-        if (!U_error) return attempt;
-        if (root->unit_pairs && X_pairs) {
-          std::optional<DoubleMatrix> P = settle_pairs(*root->unit_pairs, root->unit_exponent, root->error, p_zero);
-          std::optional<DoubleMatrix> U = P ? settle_pairs(*X_pairs, 0, *U_error, u_zero) : std::nullopt;
-          // A 0 there that A's zeros do not make so is told from the exact 0 in MPFR.
-          auto shows_zero = [](const DoubleMatrix& X, auto zero) {
-            for (std::size_t i = 0; i < X.rows; ++i)
-              for (std::size_t j = 0; j < X.cols; ++j)
-                if (X(i, j) == 0.0 && !zero(i, j)) return true;
-            return false;
-          };
-          if (P && U && !shows_zero(*P, p_zero) && !shows_zero(*U, u_zero)) {
-            attempt.answer = NearestPolar{std::move(*U), std::move(*P)};
-            return attempt;
-          }
+  const double u_bits = seed.U.rows == n ? bits_below(seed.U, 1.0, u_zero) : 0;
+  const double bits =
+      std::max(u_bits, seed.P.S.rows == n ? bits_below(seed.P.S, smallest_diagonal(seed.P.S), p_zero) : 0.0);
+  // The step's tries, from the precision the bits that U's small entries ask.
+  std::optional<ScaledMatrix> inverse;
+  const auto stepped = [&]() -> ov::ScriptResultOf<Found> {
+    if (!inverse) inverse = OV_TRY(exact_inverse(A));
+    problem->B = OV_TRY(polar_step(A, *inverse));
+    OV_TRY(charge_steps(n * n * n));
+    if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(problem->B->nums)), n * n * n);
+    problem->GB = multiply_scaled(scaled_transpose(*problem->B), *problem->B);
+    const Problem shared = problem;
+    return settle_at_rising_precisions<NearestPolar>(precision_for_condition(u_bits), [&](mpfr_prec_t p) {
+      return stepped_attempt(shared, p);
+    });
+  };
+  // The roots of A^T A where they would start below kStepPrecision, as the seed's
+  // condition says or, where the doubles found none, as ||A||_F ||A^-1||_F from A's exact
+  // inverse does (from above within n^2, and within n of the condition number), and
+  // settle there; the step otherwise, and where their tries met A's nearness to singular
+  // in one direction only.
+  double direct_first = static_cast<double>(seed.P.estimated) + bits;
+  if (std::isnan(seed.log2_gram_condition)) {
+    inverse = OV_TRY(exact_inverse(A));
+    const double log2_condition = static_cast<double>(largest_entry_log2(A) + largest_entry_log2(*inverse) + 2) +
+                                  2 * std::log2(static_cast<double>(n));
+    direct_first = static_cast<double>(precision_for_condition(2 * log2_condition)) + bits;
+  }
+  if (direct_first < static_cast<double>(kStepPrecision)) {
+    const Problem shared = problem;
+    Found direct = OV_TRY(settle_at_rising_precisions<NearestPolar>(
+        first_precision(seed.P, bits), [&](mpfr_prec_t p) { return direct_attempt(shared, p); }, kStepPrecision));
+    if (direct.answer || direct.out_of_work) return direct;
+  }
+  return stepped();
+}
+
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_scaled_stretch(const NearestPolar& factors, int k) {
+  using Found = std::optional<DoubleMatrix>;
+  const StretchBall* settled = factors.settled_P.get();
+  if (settled == nullptr) return Found();
+  if (settled->exact) {
+    ScaledMatrix P = *settled->exact;
+    if (k >= 0) {
+      for (ExactInt& x : P.nums) mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
+    } else {
+      mpz_mul_2exp(P.den.get_mpz_t(), P.den.get_mpz_t(), static_cast<mp_bitcnt_t>(-k));
+    }
+    return Found(rounded(P));
+  }
+  const PolarProblem& problem = *settled->problem;
+  Settled s = settle_scaled(settled->ball, k, problem.p_zero);
+  if (s.settled) return Found(std::move(s.rounded));
+  // The same tries at the precisions the scaled entries ask, within what the answer has
+  // left.
+  const mpfr_prec_t first = precision_of(static_cast<double>(settled->precision) + s.short_by + 32);
+  const SettledOrLast<DoubleMatrix> scaled = OV_TRY(settle_at_rising_precisions<DoubleMatrix>(
+      first, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
+        Attempt<DoubleMatrix> attempt;
+        const std::optional<MpBall> ball = OV_TRY(stretch_ball_at(problem, p));
+        if (!ball) return attempt;
+        Settled at_scale = settle_scaled(*ball, k, problem.p_zero);
+        if (at_scale.settled) {
+          attempt.answer = std::move(at_scale.rounded);
+        } else {
+          attempt.short_by = at_scale.short_by;
         }
-        MpReal error = *U_error;
-        if (!X) {
-          // The pairs' sums rounded to p bits, each within 2^-p of an entry no larger
-          // than about 1.
-          X = matrix_of_pairs(*X_pairs, p);
-          MpReal rounding(64);
-          mpfr_set_ui_2exp(rounding.get(), 1, 2 - static_cast<long>(p), MPFR_RNDU);
-          mpfr_add(error.get(), error.get(), rounding.get(), MPFR_RNDU);
-        }
-        Settled sp = settle(root->Y, root->error, p_zero), su = settle(*X, error, u_zero);
-        if (sp.settled && su.settled) {
-          attempt.answer = NearestPolar{std::move(su.rounded), std::move(sp.rounded), su.rounded_to_zero,
-                                        sp.rounded_to_zero};
-          attempt.zero_undecided = (su.zero_undecided && !su.rounded_to_zero) || (sp.zero_undecided && !sp.rounded_to_zero);
-          return attempt;
-        }
-        const std::optional<ScaledMatrix> candidate = candidate_of_balls(*X, error, u_zero);
-        if (candidate) {
-          if (const std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*candidate, A))) {
-            NearestPolar f;
-            f.U = rounded(*candidate, &f.U_rounded_to_zero);
-            f.P = rounded(*P, &f.P_rounded_to_zero);
-            attempt.answer = std::move(f);
-          }
-        }
-        attempt.short_by = std::max(sp.short_by, su.short_by);
         return attempt;
-      });
+      }));
+  return scaled.answer;
 }
 
 // ---- The leading part of a matrix across a wide gap --------------------------------------

@@ -456,6 +456,7 @@ ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatri
     if (sigma.back().significand() > 0) log2_condition = 2 * (log2_of(sigma.front()) - log2_of(sigma.back()));
   }
   seed.P.estimated = precision_for_condition(log2_condition);
+  seed.log2_gram_condition = log2_condition;
   return seed;
 }
 
@@ -525,12 +526,14 @@ constexpr std::string_view kStretchTooFewDigits =
 // than for A's nearness to singular. Below the normal range the doubles lie evenly
 // spaced, and may hold a tiny P's entries to fewer digits than its smallest eigenvalue
 // needs however far A lies from singular: where P has an entry there (or a 0 on its
-// diagonal), the factors of 2^k A, k bringing P's largest entry near 2^1000, are found
-// too; the numbers are too small where those of 2^k P are positive definite, or where
-// even that scale leaves an entry of P below the normal range. Where P's largest entry
-// lies there already, its entries below the normal range lie below the rounding of its
-// largest by far, and cannot be what fails: A is close to singular.
-ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMatrix& M, const DoubleMatrix& P) {
+// diagonal), the doubles nearest 2^k P are found too, k bringing P's largest entry near
+// 2^1000 (2^k P is the factor of 2^k A), from what settled P or from the same tries at
+// higher precisions. The numbers are too small where those doubles are positive
+// definite, or where even that scale leaves an entry of P below the normal range. Where
+// P's largest entry lies there already, its entries below the normal range lie below the
+// rounding of its largest by far, and cannot be what fails: A is close to singular.
+ov::ScriptResultOf<bool> stretch_too_small(const NearestPolar& factors) {
+  const DoubleMatrix& P = factors.P;
   const std::size_t n = P.rows;
   double largest = 0.0;
   bool below_normal_range = false;
@@ -545,17 +548,10 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
   if (largest == 0.0) return true;
   const int k = 1000 - std::ilogb(largest);
   if (k <= 0) return false;
-  ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
-  for (ov::ExactInt& x : decimals.nums) mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
-  // The seed steers the search only: the scaled doubles serve, though their decimals are
-  // not the scaled decimals.
-  DoubleMatrix scaled = M;
-  for (double& x : scaled.entries) x = std::ldexp(x, k);
-  const std::optional<NearestPolar> at_scale =
-      OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(double_matrix_value(scaled), scaled)))).answer;
+  const std::optional<DoubleMatrix> at_scale = OV_TRY(nearest_scaled_stretch(factors, k));
   if (!at_scale) return false;
-  if (has_subnormal(at_scale->P.entries)) return true;
-  return OV_TRY(steps::shown_positive_definite(at_scale->P));
+  if (has_subnormal(at_scale->entries)) return true;
+  return OV_TRY(steps::shown_positive_definite(*at_scale));
 }
 
 // The factors shown are the exact ones' nearest doubles, or the cause that keeps them
@@ -586,7 +582,7 @@ ScriptResult polar_answer(ScriptValue A) {
                         {"entries of P", nearest->P.entries, zero_on_diagonal || nearest->P_rounded_to_zero}});
   const ScriptValue result = result_with_lines({{"U", U}, {"P", P}}, {below_range});
   if (holds_non_finite_number(result) || OV_TRY(steps::shown_positive_definite(nearest->P))) return result;
-  const bool too_small = OV_TRY(stretch_too_small(A, M, nearest->P));
+  const bool too_small = OV_TRY(stretch_too_small(*nearest));
   return result_with_lines({{"U", U}, {"P", P}},
                            {below_range, std::string(too_small ? kStretchTooFewDigits : kStretchNotDefinite)});
 }

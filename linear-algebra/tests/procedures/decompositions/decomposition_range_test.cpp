@@ -166,30 +166,63 @@ TEST(DecompositionRange, PolarDecomposition) {
   });
 }
 
-// A Kahan-type matrix with entries 1e200 and 5e-324: its polar factors ask some 7000
-// bits of the tries, well past what their sensitivity, log2(sigma_1 / (sigma_9 +
-// sigma_10)), would ask, and are settled within the work of one answer, not refused.
-// Rows of U and P against the factors at 2600 digits, each rounded once.
+// Kahan-type matrices nearly singular in one direction only: their polar factors are
+// no more sensitive than sigma_1 / sigma_(n-1) says, though the roots of A^T A would ask
+// thousands of bits past it, and are settled within the work of one answer, not refused.
+// The last rows of U and P against the factors at 4000 digits, each rounded once, and
+// the lines each answer adds.
 TEST(DecompositionRange, KahanTypePolarFactorsSettle) {
-  const ov::Answer a = solve_text(
-      "polar_decomposition",
-      {{"A", "[[1, -1, -1, -1, -1, -1, -1, -1, -1, -1], [0, 1, -1, -1, -1, -1, -1, -1, -1, -1], "
-             "[0, 0, 1, -1, -1, -1, -1, 1e200, -1, -1], [0, 0, 0, 1, -1, -1, -1, -1, 1e200, -1], "
-             "[0, 0, 0, 0, 1, -1, -1, -1, -1, -1], [0, 0, 0, 0, 1, 1, -1, -1, -1, 1e200], "
-             "[0, 0, 0, 0, 0, 0, 1, -1, -1, -1], [0, 0, 0, 0, 0, 0, 0, 1, -1, -1], "
-             "[0, 0, 0, 0, 0, 0, 0, 0, 1, -1], [0, 0, 0, 0, 0, 0, 0, 0, 0, 5e-324]]"}});
-  ASSERT_EQ(a.outcome, "SOLVED") << a.message;
-  const std::vector<double> U = output_numbers(a, "U"), P = output_numbers(a, "P");
-  ASSERT_EQ(U.size(), 100u);
-  ASSERT_EQ(P.size(), 100u);
-  const std::vector<double> u_last = {-0.8558475122559047,    -0.42792375612795236,   -0.2674523475799702,
-                                      -0.10698093903198809,   -0.026745234757997022,  -0.026745234757997022,
-                                      2.1396187806397617e-201, 1.0698093903198808e-201, 5.349046951599404e-202,
-                                      5.349046951599404e-202};
-  const std::vector<double> p_last = {-6.140914283472601e-201, 7.307937000464232e-202, 1.155103486689878e-200,
-                                      1.155103486689878e-200,  1, 1, -1, -1, -1, 1e200};
-  EXPECT_EQ(std::vector<double>(U.begin() + 90, U.end()), u_last);
-  EXPECT_EQ(std::vector<double>(P.begin() + 90, P.end()), p_last);
+  const std::string below_range = "lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 "
+                                  "where it rounds to zero";
+  const std::string close_to_singular =
+      "the doubles nearest P are not positive definite, though P is: A is close to singular";
+  const struct {
+    const char* what;
+    const char* A;
+    std::vector<double> u_last, p_last;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"entries 1e200 and 5e-324",
+       "[[1, -1, -1, -1, -1, -1, -1, -1, -1, -1], [0, 1, -1, -1, -1, -1, -1, -1, -1, -1], "
+       "[0, 0, 1, -1, -1, -1, -1, 1e200, -1, -1], [0, 0, 0, 1, -1, -1, -1, -1, 1e200, -1], "
+       "[0, 0, 0, 0, 1, -1, -1, -1, -1, -1], [0, 0, 0, 0, 1, 1, -1, -1, -1, 1e200], "
+       "[0, 0, 0, 0, 0, 0, 1, -1, -1, -1], [0, 0, 0, 0, 0, 0, 0, 1, -1, -1], "
+       "[0, 0, 0, 0, 0, 0, 0, 0, 1, -1], [0, 0, 0, 0, 0, 0, 0, 0, 0, 5e-324]]",
+       {-0.8558475122559047, -0.42792375612795236, -0.2674523475799702, -0.10698093903198809, -0.026745234757997022,
+        -0.026745234757997022, 2.1396187806397617e-201, 1.0698093903198808e-201, 5.349046951599404e-202,
+        5.349046951599404e-202},
+       {-6.140914283472601e-201, 7.307937000464232e-202, 1.155103486689878e-200, 1.155103486689878e-200, 1, 1, -1, -1,
+        -1, 1e200},
+       {"some entries of U " + below_range, close_to_singular}},
+      // sigma_10 = 3e-1202 beside sigma_9 = 0.065; P_11 = 2.6e-401 is shown as 0.
+      {"1e-200 on the diagonal",
+       "[[1e-200, 2, -2, -2, -2, -2, 2, 2, 2, 2], [0, 1e-200, 2, 2, 2, -2, 2, 2, -2, 2], "
+       "[0, 0, 1e-200, -2, -2, 2, 2, 2, 2, 2], [0, 1e-200, 0, 1e-200, -2, -2, 2, -2, -2, -2], "
+       "[0, 0, 0, 0, 1e-200, 2, -2, 2, -2, 2], [0, 0, 0, 0, 0, 1e-200, -2, -2, 2, -2], "
+       "[0, 0, 0, 0, 0, 0, 1, 2, 2, -2], [0, 0, 0, 0, 0, 0, 0, 1e-200, -2, -2], "
+       "[0, 0, 0, 0, 0, 0, 0, 1e-200, 1, -2], [0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-200]]",
+       {-1.0, 2.3834065783427893e-201, -3.526204748622416e-202, -2.84054383591029e-202, -3.4130355642072996e-202,
+        -1.1597510620666617e-201, -5.605641454697804e-202, -2.715507684157304e-202, 2.905428192329936e-202,
+        2.2143626415039307e-201},
+       {2.3878532042697303e-201, 0.47757064085394607, 0.03182038137728888, -0.4235385885413153, 0.09360709918011763,
+        0.40677584945818623, 0.4454935210488812, 1.8271200736140958, -0.31934766944609233, 5.637240881401085},
+       {"some entries of P " + below_range, close_to_singular}},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text("polar_decomposition", {{"A", c.A}});
+    ASSERT_EQ(a.outcome, "SOLVED") << c.what << ": " << a.message;
+    const std::vector<double> U = output_numbers(a, "U"), P = output_numbers(a, "P");
+    ASSERT_EQ(U.size(), 100u) << c.what;
+    ASSERT_EQ(P.size(), 100u) << c.what;
+    EXPECT_EQ(std::vector<double>(U.begin() + 90, U.end()), c.u_last) << c.what;
+    EXPECT_EQ(std::vector<double>(P.begin() + 90, P.end()), c.p_last) << c.what;
+    // The lines past the capability's own assumptions.
+    const std::size_t own = ov::find_procedure(linear_algebra_model().procedures, "polar_decomposition")->assumptions.size();
+    ASSERT_GE(a.assumptions.size(), own) << c.what;
+    EXPECT_EQ(std::vector<std::string>(a.assumptions.begin() + static_cast<std::ptrdiff_t>(own), a.assumptions.end()),
+              c.lines)
+        << c.what;
+  }
 }
 
 TEST(DecompositionRange, LuDecomposition) {
