@@ -313,6 +313,15 @@ JsonValue ask_back_order_not_written(const Model& model, std::span<const Token> 
   return asked_back;
 }
 
+// Whether the procedure takes vectors as the rows of a matrix input ("the vectors, one per
+// row").
+bool takes_vectors_one_per_row(const Procedure* procedure) {
+  return procedure != nullptr &&
+         std::any_of(procedure->inputs.begin(), procedure->inputs.end(), [](const InputSpec& in) {
+           return in.type == "matrix" && detail::lower_full(in.meaning).find(ROWS_MEANING) != std::string::npos;
+         });
+}
+
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
@@ -357,6 +366,12 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (described) read = *described;
   const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);
   if (lengths) read = *lengths;
+  // The columns of a matrix asked of a capability that takes vectors one per row are the
+  // vectors it is asked about ("Are the columns of A linearly independent?"): never its rows.
+  if (const std::optional<std::vector<Token>> columns = reader_detail::columns_read_as_vectors(read)) {
+    JsonValue answer = answer_as_said(model, *index, *columns);
+    if (takes_vectors_one_per_row(procedure_of_answer(model, answer))) return answer;
+  }
   // A question whether a value has something, followed by a request for it on the answer yes
   // ("Does A = ... have an inverse? If so, find it."), asks that request: its result, or the
   // engine's refusal to give one, answers both. Where that reading lacks a value, the

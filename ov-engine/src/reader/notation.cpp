@@ -782,21 +782,9 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> far_apart_in_words(std
 // of A x = b: the words it reads as ("the solution of A x = b") and the token after it.
 std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::span<const Token> t, std::size_t i) {
   if (!is_operand_token(t[i])) return std::nullopt;
-  std::size_t k = i + 1;
-  if (k >= t.size() || t[k].text != "^") return std::nullopt;
-  ++k;
-  const bool grouped = k < t.size() && (t[k].text == "{" || t[k].text == "(");
-  if (grouped) ++k;
-  if (k < t.size() && t[k].text == "-" && k + 1 < t.size() && t[k + 1].kind == TokenKind::Number && t[k + 1].value == 1.0)
-    k += 2;
-  else if (k < t.size() && t[k].kind == TokenKind::Number && t[k].value == -1.0)
-    ++k;
-  else
-    return std::nullopt;
-  if (grouped) {
-    if (k >= t.size() || (t[k].text != "}" && t[k].text != ")")) return std::nullopt;
-    ++k;
-  }
+  const std::optional<std::size_t> past = past_inverse_exponent(t, i + 1);
+  if (!past) return std::nullopt;
+  const std::size_t k = *past;
   // The shapes, which look the names' values up, are asked last: most operands are no inverse.
   if (k >= t.size() || !is_operand_token(t[k]) || shape_of(t, t[i]) != ListShape::kMatrix ||
       shape_of(t, t[k]) != ListShape::kVector)
@@ -815,6 +803,24 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::s
 }
 
 }  // namespace
+
+std::optional<std::size_t> past_inverse_exponent(std::span<const Token> t, std::size_t k) {
+  if (k >= t.size() || t[k].text != "^") return std::nullopt;
+  ++k;
+  const bool grouped = k < t.size() && (t[k].text == "{" || t[k].text == "(");
+  if (grouped) ++k;
+  if (k < t.size() && t[k].text == "-" && k + 1 < t.size() && t[k + 1].kind == TokenKind::Number && t[k + 1].value == 1.0)
+    k += 2;
+  else if (k < t.size() && t[k].kind == TokenKind::Number && t[k].value == -1.0)
+    ++k;
+  else
+    return std::nullopt;
+  if (grouped) {
+    if (k >= t.size() || (t[k].text != "}" && t[k].text != ")")) return std::nullopt;
+    ++k;
+  }
+  return k;
+}
 
 std::optional<std::pair<std::size_t, std::size_t>> product_of_quantities(std::span<const Token> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {

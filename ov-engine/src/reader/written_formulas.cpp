@@ -16,6 +16,7 @@
 #include "notation.hpp"
 #include "polynomial_formula.hpp"
 #include "reader_text.hpp"
+#include "ov/json.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
 #include "ov/unicode_text.hpp"
@@ -524,6 +525,49 @@ std::optional<std::vector<Token>> columns_as_written(std::span<const Token> t) {
     if (out) out->push_back(t[i]);
     if (column) i += 2;
   }
+  return out;
+}
+
+std::optional<std::vector<Token>> columns_read_as_vectors(std::span<const Token> t) {
+  std::optional<std::vector<Token>> out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    // "columns of", "column vectors of", perhaps "the matrix" or "matrix", then the matrix.
+    std::size_t k = i;
+    if (t[k].word == "column" && k + 1 < t.size() && normalise_word(t[k + 1].word) == "vector") ++k;
+    else if (t[k].word != "columns") continue;
+    if (k + 2 >= t.size() || t[k + 1].word != "of") continue;
+    std::size_t v = k + 2;
+    if (v + 1 < t.size() && is_article(t[v]) && is_value_noun(t[v + 1])) ++v;
+    if (v + 1 < t.size() && t[v].word == "matrix") ++v;
+    const Token* value = t[v].kind == TokenKind::Group ? &t[v]
+                         : t[v].kind == TokenKind::Word ? value_named(t, t[v].text)
+                                                        : nullptr;
+    if (value == nullptr || value->kind != TokenKind::Group) continue;
+    const std::optional<JsonValue> rows = parse_stated_list(value->text);
+    if (!rows || !rows->is_array() || rows->as_array().empty() || !rows->as_array().front().is_array()) continue;
+    const std::size_t width = rows->as_array().front().as_array().size();
+    if (width == 0 || std::any_of(rows->as_array().begin(), rows->as_array().end(), [&](const JsonValue& row) {
+          return !row.is_array() || row.as_array().size() != width;
+        }))
+      continue;
+    JsonArray columns;
+    for (std::size_t c = 0; c < width; ++c) {
+      JsonArray column;
+      for (const JsonValue& row : rows->as_array()) column.push_back(row.as_array()[c]);
+      columns.push_back(JsonValue::array(std::move(column)));
+    }
+    if (!out) out.emplace();
+    out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.begin() + static_cast<std::ptrdiff_t>(i));
+    for (Token& token : tokenize_question("vectors " + write_json(JsonValue::array(std::move(columns))))) {
+      token.spaced = true;
+      out->push_back(std::move(token));
+    }
+    out->at(out->size() - 2).spaced = t[i].spaced;
+    copied = v + 1;
+    i = v;
+  }
+  if (out) out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.end());
   return out;
 }
 

@@ -56,6 +56,12 @@ std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::
 // Nothing where it writes none.
 std::optional<std::vector<Token>> columns_as_written(std::span<const Token> tokens);
 
+// The question with "the columns of M", M a matrix it writes or names, written as the
+// vectors those columns are ("Are the columns of [[1, 2], [3, 4], [5, 6]] linearly
+// independent?" as "Are the vectors [[1, 3, 5], [2, 4, 6]] linearly independent?"), for a
+// capability that takes its vectors one per row. Nothing where it speaks of no columns so.
+std::optional<std::vector<Token>> columns_read_as_vectors(std::span<const Token> tokens);
+
 // The question with the transpose it asks a quantity of that the matrix and its transpose
 // share ("the determinant of A^T", "the singular values of A^T", the rank of "A^T A")
 // written as the matrix ("the determinant of A"): the matrix's own question, whose answer
