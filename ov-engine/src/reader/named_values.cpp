@@ -307,7 +307,10 @@ void leave_out_namings(std::span<const Token> t, const NamingClause& c, const st
   }
   for (std::size_t p = 0; p < goes.size(); ++p) {
     if (!goes[p]) continue;
-    if (p > 0) r.leave_out(c.namings[p - 1].last + 1, c.namings[p].last);
+    if (p > 0) r.leave_out(c.namings[p - 1].last_token() + 1, c.namings[p].last_token());
+    // A verb said once for all its namings stays with those left ("Call [[...]] A and
+    // [[...]] B" without A is "Call [[...]] B").
+    else if (is_word(t[c.opener], "call") && !is_word(t[c.starts[1]], "call")) r.leave_out(c.starts[0] + 1, c.starts[1] - 1);
     else r.leave_out(c.starts[0], c.starts[1] - 1);
   }
 }

@@ -145,21 +145,30 @@ bool opens_sentence(std::span<const Token> t, std::size_t i) {
 
 std::optional<Naming> called_at(std::span<const Token> t, std::size_t i) {
   // Most words follow no value: that is told first. The name ends its clause, or "and" joins
-  // another ("Call [[...]] A and call [[...]] B").
+  // another ("Call [[...]] A and call [[...]] B"), or it closes the parentheses the naming
+  // stands in ("(Call the matrix [[...]] M)").
   if (i < 2 || i >= t.size() || !is_value_token(t[i - 1]) || t[i].kind != TokenKind::Word || !t[i].spaced ||
-      !is_symbol_shaped(t[i].text) || !ends_value(t, i) ||
+      !is_symbol_shaped(t[i].text) ||
       (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && !is_word(t[i + 1], "and")))
     return std::nullopt;
+  const bool closes_parentheses = i + 1 < t.size() && t[i + 1].text == ")";
+  if (!ends_value(t, i) && !closes_parentheses) return std::nullopt;
   const std::size_t v = i - 1;
-  // Back past the words that describe the value to the "call" that opens the sentence, or
-  // that "and" joins to a naming before it.
+  // Back past the words that describe the value to the "call" that opens the sentence or
+  // the parentheses, or that "and" joins to a naming before it, with the verb again or not
+  // ("Call (0, 4, -2) v1 and (-5, 0, 7) v2").
   constexpr std::size_t kDescribingWords = 5;
   for (std::size_t back = 1; back <= kDescribingWords && back <= v; ++back) {
     const std::size_t c = v - back;
-    if (is_word(t[c], "call") && (opens_sentence(t, c) || (c > 0 && is_word(t[c - 1], "and")))) {
+    const bool in_parentheses = c > 0 && t[c - 1].text == "(";
+    if (is_word(t[c], "call") &&
+        (closes_parentheses ? in_parentheses
+                            : opens_sentence(t, c) || (c > 0 && is_word(t[c - 1], "and")))) {
       if (past_value_description(t, c + 1) != v) return std::nullopt;
       return Naming{i, v, v};
     }
+    if (is_word(t[c], "and") && !closes_parentheses && c == v - 1 && c >= 2 && called_at(t, c - 1))
+      return Naming{i, v, v};
     if (t[c].kind != TokenKind::Word && t[c].kind != TokenKind::Number) return std::nullopt;
   }
   return std::nullopt;
@@ -175,7 +184,10 @@ std::optional<Naming> denoted_by_at(std::span<const Token> t, std::size_t i) {
   const std::size_t v = past_value_description(t, i + 1);
   if (v >= t.size() || !is_value_token(t[v])) return std::nullopt;
   const std::size_t last = run_end(t, v);
-  if (!ends_value(t, last)) return std::nullopt;
+  // The value ends there, or closes the parentheses the naming opens ("(Denote by A the
+  // matrix [[...]])").
+  const bool in_parentheses = i >= 3 && t[i - 3].text == "(" && last + 1 < t.size() && t[last + 1].text == ")";
+  if (!ends_value(t, last) && !in_parentheses) return std::nullopt;
   return Naming{i, v, last};
 }
 
@@ -293,7 +305,8 @@ bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vec
 // A word that links a name to its value ("Q is given by", "Q is equal to", "u to be")
 // names nothing itself.
 bool is_linking_word(const Token& t) {
-  static constexpr std::string_view kLinks[] = {"as", "be", "defined", "denote", "denotes", "equal", "equals", "given", "is", "to"};
+  static constexpr std::string_view kLinks[] = {"as",     "be",    "being", "defined", "denote", "denotes",
+                                                "equal", "equals", "given", "is",      "to"};
   return t.kind == TokenKind::Word && std::find(std::begin(kLinks), std::end(kLinks), t.word) != std::end(kLinks);
 }
 
@@ -302,9 +315,18 @@ bool is_symbol_shaped(std::string_view s) {
   if (s.size() == 1 || (s.size() <= 4 && detail::count_scalars(s) == 1)) return true;
   if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
   const std::size_t index = s[1] == '_' ? 2 : 1;
-  return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
-           return detail::is_ascii_digit(static_cast<unsigned char>(c));
-         });
+  if (index >= s.size()) return false;
+  const std::string_view digits = s.substr(index);
+  if (std::all_of(digits.begin(), digits.end(), [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); }))
+    return true;
+  // An index typed in subscript digits ("v₁"), each written E2 82 80 to E2 82 89.
+  constexpr std::size_t kSubscriptBytes = 3;
+  if (index != 1 || digits.size() % kSubscriptBytes != 0) return false;
+  for (std::size_t k = 0; k < digits.size(); k += kSubscriptBytes)
+    if (digits[k] != '\xE2' || digits[k + 1] != '\x82' || static_cast<unsigned char>(digits[k + 2]) < 0x80 ||
+        static_cast<unsigned char>(digits[k + 2]) > 0x89)
+      return false;
+  return true;
 }
 
 bool is_name_shaped(const Token& w) {
@@ -366,7 +388,7 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   // Most words are followed by none of the words that link a name to its value: that is
   // told before anything else ("below" and "above" say where the value stands).
-  static constexpr std::string_view kLinkOpeners[] = {"above",  "as",    "be",    "below",  "defined",
+  static constexpr std::string_view kLinkOpeners[] = {"above",  "as",    "be",    "being", "below",  "defined",
                                                       "denote", "denotes", "equal", "equals", "for",
                                                       "given",  "is",    "stand", "stands", "to"};
   const Token& next = t[i + 1];
@@ -419,7 +441,7 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
     // "Write A for the matrix [[...]]", and "... and B for [[...]]" after it
     ++j;
     verb = true;
-  } else if (word_at(j, "equals") || word_at(j, "be") || word_at(j, "denote") || word_at(j, "denotes") ||
+  } else if (word_at(j, "equals") || word_at(j, "be") || word_at(j, "being") || word_at(j, "denote") || word_at(j, "denotes") ||
              word_at(j, "as") || (rule.let && word_at(j, "equal") && !word_at(j + 1, "to"))) {
     // Outside a "let" clause only a name of a symbol's shape is named so.
     if (!rule.let && !symbol) return std::nullopt;
@@ -663,19 +685,22 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
   // verb names the value it links to a name, and those "and" joins to it with the verb again
   // ("Call [[...]] A and call [[...]] B.").
   const bool call = is_word(t[i], "call");
-  if (c.namings.empty() && (call || is_word(t[i], "denote")) && opens_sentence(t, i)) {
-    constexpr std::size_t kFarthestName = 7;
-    std::size_t verb = i;
+  if (c.namings.empty() && (call || is_word(t[i], "denote")) && (opens_sentence(t, i) || t[i - 1].text == "(")) {
+    constexpr std::size_t kFarthestName = 6;
+    std::size_t start = i;  // the verb, or the value where the verb is said once ("and [[...]] B")
     for (;;) {
       std::optional<Naming> named;
-      for (std::size_t k = verb + 2; k < t.size() && k <= verb + kFarthestName && !named; ++k)
+      const std::size_t from = start + (start == i || is_word(t[start], t[i].word) ? 1 : 0);
+      for (std::size_t k = from + 1; k < t.size() && k <= from + kFarthestName && !named; ++k)
         named = call ? called_at(t, k) : denoted_by_at(t, k);
       if (!named) break;
       c.namings.push_back(*named);
-      c.starts.push_back(verb);
+      c.starts.push_back(start);
       const std::size_t past = past_value(t, *named);
-      if (past + 1 >= t.size() || !is_word(t[past], "and") || !is_word(t[past + 1], t[i].word)) break;
-      verb = past + 1;
+      if (past + 1 >= t.size() || !is_word(t[past], "and")) break;
+      // "and call [[...]] B", or the verb said once: "and [[...]] B".
+      if (!is_word(t[past + 1], t[i].word) && !(call && is_value_token(t[past + 1]))) break;
+      start = past + 1;
     }
     if (!c.namings.empty()) c.opener = i;
   }
@@ -774,7 +799,40 @@ std::optional<std::size_t> naming_sentence_end(std::span<const Token> t, std::si
 
 }  // namespace
 
+namespace {
+
+// The question with the naming it closes with set in parentheses of its own ("Find the
+// determinant of M (Call the matrix [[...]] M).") said first, as a sentence of its own;
+// nothing where it closes with none.
+std::optional<std::vector<Token>> parenthesised_naming_first(std::span<const Token> t) {
+  std::size_t close = t.size();
+  while (close > 0 && in_punctuation_set(t[close - 1], SENTENCE_PUNCTUATION)) --close;
+  if (close < 4 || t[close - 1].text != ")") return std::nullopt;
+  --close;
+  std::size_t open = close;
+  while (open > 0 && t[open - 1].text != "(") --open;
+  if (open == 0 || open + 2 >= close) return std::nullopt;
+  const auto clause = clause_at(t, open);
+  if (!clause || clause->second != close) return std::nullopt;
+  --open;
+  std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(open) + 1, t.begin() + static_cast<std::ptrdiff_t>(close));
+  out.front().spaced = true;
+  Token stop;
+  stop.text = stop.word = ".";
+  stop.value = std::numeric_limits<double>::quiet_NaN();
+  stop.kind = TokenKind::Punct;
+  out.push_back(std::move(stop));
+  const std::size_t request = out.size();
+  out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(open));
+  out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(close) + 1, t.end());
+  out[request].spaced = true;
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::vector<Token>> namings_first(std::span<const Token> t) {
+  if (auto parenthesised = parenthesised_naming_first(t)) return parenthesised;
   std::vector<std::size_t> starts;  // where each sentence but the first opens
   for (std::size_t s = 1; s < t.size(); ++s)
     if (opens_sentence(t, s)) starts.push_back(s);
