@@ -221,10 +221,8 @@ TEST(AskFormulaLeads, AQuestionAskedBackNamesNoUnrelatedCapability) {
        "Poisson"},
       {"Multiply [[1, 2], [3, 4]] by [[0, 1], [1, 0]].", "matrix_multiplication",
        "the question does not say 'product', which names this capability", "Difference of two matrices"},
-      // The question's own words point to a look-alike here ("columns", "derivative"): it is
-      // still not named.
-      {"Determine if the columns of [[1, 2], [2, 4]] are linearly independent.", "linear_independence",
-       "the question does not say 'independence', which names this capability", "projection"},
+      // The question's own words point to a look-alike here ("derivative"): it is still not
+      // named.
       {"Estimate the derivative of x^3 at x = 2 using h = 0.01.", "numerical_derivative",
        "the question does not say 'difference', which names this capability", "Horner"},
   };

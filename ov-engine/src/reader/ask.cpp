@@ -335,6 +335,9 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // A sum of the unit vectors i, j and k is the vector of its coefficients.
   const std::optional<std::vector<Token>> vectors = reader_detail::unit_vector_sums_as_lists(words);
   if (vectors) words = *vectors;
+  // Indexed names written together ("A2A1") are those names side by side.
+  const std::optional<std::vector<Token>> apart = reader_detail::names_written_together(words);
+  if (apart) words = *apart;
   // Data tabulated in columns ("x 5 6 9 11 y 12 13 14 16") is the lists of its letters.
   const std::optional<std::vector<Token>> tabulated = reader_detail::tabulated_columns_named(words);
   if (tabulated) words = *tabulated;
@@ -356,6 +359,8 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // where the question speaks of it.
   const std::optional<std::vector<Token>> segments = reader_detail::segments_in_place(read);
   if (segments) read = *segments;
+  const std::optional<std::vector<Token>> inverses = reader_detail::inverses_named_as_formulas(read);
+  if (inverses) read = *inverses;
   const std::optional<std::vector<Token>> renamed = reader_detail::renamed_values_in_place(read);
   if (renamed) read = *renamed;
   const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);

@@ -365,6 +365,56 @@ bool is_product_word(const Token& t, const NameCounts& names) {
 
 namespace {
 
+// The names, among `names`, a word is written as one after the other, in order; nothing
+// where it is no such run.
+std::optional<std::vector<std::string_view>> names_of_word(std::string_view word, const NameCounts& names) {
+  if (word.empty()) return std::vector<std::string_view>{};
+  for (const auto& [name, count] : names) {
+    if (name.empty() || !word.starts_with(name)) continue;
+    if (auto rest = names_of_word(word.substr(name.size()), names)) {
+      rest->insert(rest->begin(), name);
+      return rest;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> names_written_together(std::span<const Token> t) {
+  std::optional<NameCounts> names;
+  std::optional<std::vector<Token>> out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const Token& w = t[i];
+    // Letters alone are read as juxtaposed names already ("AB"); a name with an index is not.
+    const bool indexed = w.kind == TokenKind::Word && w.text.size() >= 4 &&
+                         std::any_of(w.text.begin(), w.text.end(), [](char c) { return c < 'A' || c > 'z'; });
+    std::optional<std::vector<std::string_view>> pieces;
+    if (indexed) {
+      if (!names) names = value_names(t);
+      if (!names->contains(w.text)) pieces = names_of_word(w.text, *names);
+    }
+    if (pieces && pieces->size() < 2) pieces.reset();
+    if (pieces && !out) out.emplace(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!out) continue;
+    if (!pieces) {
+      out->push_back(w);
+      continue;
+    }
+    for (std::size_t p = 0; p < pieces->size(); ++p) {
+      Token piece = w;
+      piece.text = std::string((*pieces)[p]);
+      piece.word = detail::lower_full(piece.text);
+      piece.spaced = p == 0 ? w.spaced : true;
+      piece.opens_line = p == 0 && w.opens_line;
+      out->push_back(std::move(piece));
+    }
+  }
+  return out;
+}
+
+namespace {
+
 // Whether "for" links the name at `i` to its value as it linked a naming before it in the
 // same sentence, the verb said once ("Let u stand for (1, 2) and v for (3, 4)", "Write U
 // for [[...]] and V for [[...]]"): the name follows "and" or a comma, and a "for" after

@@ -168,6 +168,11 @@ NameCounts value_names(std::span<const Token> tokens);
 // multiplies; no word of the sentence ("Add", "An").
 bool is_product_word(const Token& t, const NameCounts& names);
 
+// The question with each word written as two or more of the names it gives values, one
+// with an index at least, set apart as those names side by side ("A2A1", "A₂A₁" as "A2 A1"):
+// the product they write. Nothing where it writes none.
+std::optional<std::vector<Token>> names_written_together(std::span<const Token> tokens);
+
 // ---- A naming by another name -------------------------------------------------------------
 
 // Whether a word is a matrix times the unknown ("Mx" of "Mx = b"): an equation, which gives

@@ -513,7 +513,10 @@ void check_unmentioned_words(ReadingState& s, bool equations_held) {
     // A name read with its value ("M1" of "A = M1") is the value's.
     if (!is_abbreviation(t, true) || s.in_own_formula(i) || s.used_tokens[i]) continue;
     const std::string w = normalise_word(t.word);
-    if (s.index.word_weights.contains(w) && !mentions(w) && !says_how(w)) return doubt(w);
+    if (s.index.word_weights.contains(w) && !mentions(w) && !says_how(w)) {
+      s.reading.unmentioned_abbreviation = w;
+      return doubt(w);
+    }
   }
   const auto [start, end] = s.question.request_span();
   const std::optional<std::size_t> purpose = purpose_at(s.question);

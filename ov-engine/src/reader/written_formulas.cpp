@@ -180,11 +180,6 @@ AskedWords asked_before(std::span<const Token> t, std::size_t formula) {
   return out;
 }
 
-std::optional<std::size_t> entry_of(const ReaderIndex& index, std::string_view key) {
-  for (std::size_t k = 0; k < index.capabilities.size(); ++k)
-    if (index.capabilities[k].key == key) return k;
-  return std::nullopt;
-}
 
 // One naming of a formula: the name, the formula's tokens [first, end), and the tokens the
 // naming takes with it when it goes, [drop_first, drop_last].
@@ -358,6 +353,38 @@ std::optional<std::vector<Token>> described_quantities_in_place(std::span<const 
     return out;
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> entry_of(const ReaderIndex& index, std::string_view key) {
+  for (std::size_t k = 0; k < index.capabilities.size(); ++k)
+    if (index.capabilities[k].key == key) return k;
+  return std::nullopt;
+}
+
+std::optional<std::vector<Token>> inverses_named_as_formulas(std::span<const Token> t) {
+  std::optional<std::vector<Token>> out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i + 4 < t.size(); ++i) {
+    if (t[i].kind != TokenKind::Word || !is_symbol_shaped(t[i].text)) continue;
+    const std::optional<NamingLink> link = naming_link_at(t, i, NamingRule{.let = true});
+    if (!link || link->sign) continue;
+    const std::size_t j = link->value;
+    if (j + 3 >= t.size() || !is_word(t[j], "the") || !is_word(t[j + 2], "of")) continue;
+    const bool inverse = is_word(t[j + 1], "inverse");
+    if (!inverse && !is_word(t[j + 1], "transpose")) continue;
+    const Token& of = t[j + 3];
+    const bool ends = j + 4 == t.size() || in_punctuation_set(t[j + 4], CLAUSE_PUNCTUATION) || is_word(t[j + 4], "and");
+    if (of.kind != TokenKind::Word || !is_symbol_shaped(of.text) || of.text == t[i].text || !ends) continue;
+    if (!out) out.emplace();
+    out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.begin() + static_cast<std::ptrdiff_t>(i));
+    std::vector<Token> formula = tokenize_question(t[i].text + " = " + of.text + (inverse ? "^{-1}" : "^T"));
+    formula.front().spaced = t[i].spaced;
+    out->insert(out->end(), formula.begin(), formula.end());
+    copied = j + 4;
+    i = j + 3;
+  }
+  if (out) out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.end());
+  return out;
 }
 
 std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token> t) {
