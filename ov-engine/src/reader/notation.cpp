@@ -600,9 +600,11 @@ std::optional<std::pair<std::size_t, std::size_t>> applied_transpose(std::span<c
 std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t i) {
   const Token& w = t[i];
   if (w.kind == TokenKind::Word && w.word == "det") {
-    // A matrix and its transpose have one determinant ("det(A^T)" is det A).
+    // A matrix and its transpose have one determinant ("det(A^T)" is det A); "det of A"
+    // says it in words.
     auto operand = applied_operand(t, i + 1);
     if (!operand) operand = applied_transpose(t, i + 1);
+    if (!operand && i + 2 < t.size() && t[i + 1].word == "of") operand = applied_operand(t, i + 2);
     if (!operand) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the determinant of", {}, {}};
   }
