@@ -128,6 +128,20 @@ bool describes_value_with_noun(std::span<const Token> t, std::size_t v) {
   return false;
 }
 
+// Whether a word is a letter with an index typed in subscript digits ("v₁"), each written
+// E2 82 80 to E2 82 89.
+bool has_subscript_index(std::string_view s) {
+  constexpr std::size_t kSubscriptBytes = 3;
+  if (s.size() < 1 + kSubscriptBytes || !detail::is_ascii_letter(static_cast<unsigned char>(s[0])) ||
+      (s.size() - 1) % kSubscriptBytes != 0)
+    return false;
+  for (std::size_t k = 1; k < s.size(); k += kSubscriptBytes)
+    if (s[k] != '\xE2' || s[k + 1] != '\x82' || static_cast<unsigned char>(s[k + 2]) < 0x80 ||
+        static_cast<unsigned char>(s[k + 2]) > 0x89)
+      return false;
+  return true;
+}
+
 // "Call (4, 5, 2) a.": a sentence that opens with "call", perhaps the words that describe the
 // value ("Call the vector (4, 5, 2) a"), the value, then its name, which ends the clause.
 std::optional<Naming> called_at(std::span<const Token> t, std::size_t i);
@@ -148,7 +162,7 @@ std::optional<Naming> called_at(std::span<const Token> t, std::size_t i) {
   // another ("Call [[...]] A and call [[...]] B"), or it closes the parentheses the naming
   // stands in ("(Call the matrix [[...]] M)").
   if (i < 2 || i >= t.size() || !is_value_token(t[i - 1]) || t[i].kind != TokenKind::Word || !t[i].spaced ||
-      !is_symbol_shaped(t[i].text) ||
+      !(is_symbol_shaped(t[i].text) || has_subscript_index(t[i].text)) ||
       (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && !is_word(t[i + 1], "and")))
     return std::nullopt;
   const bool closes_parentheses = i + 1 < t.size() && t[i + 1].text == ")";
@@ -315,19 +329,12 @@ bool is_symbol_shaped(std::string_view s) {
   if (s.size() == 1 || (s.size() <= 4 && detail::count_scalars(s) == 1)) return true;
   if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
   const std::size_t index = s[1] == '_' ? 2 : 1;
-  if (index >= s.size()) return false;
-  const std::string_view digits = s.substr(index);
-  if (std::all_of(digits.begin(), digits.end(), [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); }))
-    return true;
-  // An index typed in subscript digits ("v₁"), each written E2 82 80 to E2 82 89.
-  constexpr std::size_t kSubscriptBytes = 3;
-  if (index != 1 || digits.size() % kSubscriptBytes != 0) return false;
-  for (std::size_t k = 0; k < digits.size(); k += kSubscriptBytes)
-    if (digits[k] != '\xE2' || digits[k + 1] != '\x82' || static_cast<unsigned char>(digits[k + 2]) < 0x80 ||
-        static_cast<unsigned char>(digits[k + 2]) > 0x89)
-      return false;
-  return true;
+  return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
+           return detail::is_ascii_digit(static_cast<unsigned char>(c));
+         });
 }
+
+
 
 bool is_name_shaped(const Token& w) {
   return w.kind == TokenKind::Word && w.text != "x" && w.text != "I" && is_symbol_shaped(w.text);
