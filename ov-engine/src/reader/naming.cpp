@@ -479,7 +479,7 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
     link.value = is_definition_sign(t, j) && j + 2 < t.size() ? j + 2 : j + 1;
     return link;
   }
-  // A verb that says the name is its value: "is", "equals", "be", "to be", "as", "denotes",
+  // A verb that says the name is its value: "is", "equals", "be", "being", "to be", "as", "denotes",
   // and in a clause that "let" opens, "equal" ("Let A equal [[...]]").
   bool verb = false;
   if (word_at(j, "to") && word_at(j + 1, "be")) {
@@ -858,9 +858,28 @@ std::optional<std::size_t> naming_sentence_end(std::span<const Token> t, std::si
 
 namespace {
 
+// The namings t[a, b) said first, as a sentence of their own that a stop ends, before the
+// rest of the question, t[0, p) then t[q, end).
+std::vector<Token> said_first(std::span<const Token> t, std::size_t a, std::size_t b, std::size_t p, std::size_t q) {
+  std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b));
+  out.front().spaced = true;
+  if (!in_punctuation_set(out.back(), SENTENCE_PUNCTUATION)) {
+    Token stop;
+    stop.text = stop.word = ".";
+    stop.value = std::numeric_limits<double>::quiet_NaN();
+    stop.kind = TokenKind::Punct;
+    out.push_back(std::move(stop));
+  }
+  const std::size_t request = out.size();
+  out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(p));
+  out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(q), t.end());
+  out[request].spaced = true;
+  return out;
+}
+
 // The question with the naming it closes with set in parentheses of its own ("Find the
-// determinant of M (Call the matrix [[...]] M).") said first, as a sentence of its own;
-// nothing where it closes with none.
+// determinant of M (Call the matrix [[...]] M).") said first; nothing where it closes with
+// none.
 std::optional<std::vector<Token>> parenthesised_naming_first(std::span<const Token> t) {
   std::size_t close = t.size();
   while (close > 0 && in_punctuation_set(t[close - 1], SENTENCE_PUNCTUATION)) --close;
@@ -871,19 +890,7 @@ std::optional<std::vector<Token>> parenthesised_naming_first(std::span<const Tok
   if (open == 0 || open + 2 >= close) return std::nullopt;
   const auto clause = clause_at(t, open);
   if (!clause || clause->second != close) return std::nullopt;
-  --open;
-  std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(open) + 1, t.begin() + static_cast<std::ptrdiff_t>(close));
-  out.front().spaced = true;
-  Token stop;
-  stop.text = stop.word = ".";
-  stop.value = std::numeric_limits<double>::quiet_NaN();
-  stop.kind = TokenKind::Punct;
-  out.push_back(std::move(stop));
-  const std::size_t request = out.size();
-  out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(open));
-  out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(close) + 1, t.end());
-  out[request].spaced = true;
-  return out;
+  return said_first(t, open, close, open - 1, close + 1);
 }
 
 }  // namespace
@@ -901,20 +908,8 @@ std::optional<std::vector<Token>> namings_first(std::span<const Token> t) {
     first = *s;
   }
   if (first >= t.size()) return std::nullopt;
-  std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(first), t.end());
-  out.front().spaced = true;
-  // They close the question without a stop: one ends them now.
-  if (!in_punctuation_set(out.back(), SENTENCE_PUNCTUATION)) {
-    Token stop;
-    stop.text = stop.word = ".";
-    stop.value = std::numeric_limits<double>::quiet_NaN();
-    stop.kind = TokenKind::Punct;
-    out.push_back(std::move(stop));
-  }
-  const std::size_t request = out.size();
-  out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(first));
-  out[request].spaced = true;
-  return out;
+  // They close the question, with or without a stop.
+  return said_first(t, first, t.size(), first, t.size());
 }
 
 std::vector<const Token*> assigned_names(std::span<const Token> tokens) {
