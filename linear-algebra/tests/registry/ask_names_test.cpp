@@ -387,6 +387,8 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        R"({"A":[[2,-1,0],[-1,2,-1],[0,-1,2]]})", "det", {4}}, nullptr},
       {{"A = [[2, -1], [-1, 2]] Find det(A).", "SOLVED", "determinant", R"({"A":[[2,-1],[-1,2]]})", "det", {3}},
        nullptr},
+      {{"Matrix A =\n[2, -1],\n[-1, 2]\nFind det(A).", "SOLVED", "determinant", R"({"A":[[2,-1],[-1,2]]})", "det",
+       {3}}, nullptr},
       // The unknowns of a system are asked for, never given: v = 3, u = 5, in the order asked.
       {{"Find v, u if 2u = 10, 3u + v = 18.", "SOLVED", "solve_linear_system", R"({"A":[[0,2],[1,3]],"b":[10,18]})",
        "solution", {3, 5}}, nullptr},

@@ -444,7 +444,10 @@ std::optional<std::vector<Token>> request_of_named_value(std::span<const Token> 
   std::size_t start = 0;
   if (c.opener == 0) {
     start = past_naming_sentences(t);
-  } else if (c.opener == kNoOpener && n.name == 0 && n.last + 1 < t.size()) {
+  } else if (c.opener == kNoOpener && n.last + 1 < t.size() &&
+             std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n.name),
+                         [](const Token& w) { return is_article(w) || is_value_noun(w); })) {
+    // The naming opens the question, perhaps after its noun ("Matrix A =").
     const Token& next = t[n.last + 1];
     if (in_punctuation_set(next, SENTENCE_PUNCTUATION)) start = n.last + 2;
     else if (next.opens_line || (next.kind == TokenKind::Word && next.text.front() >= 'A' && next.text.front() <= 'Z' &&
