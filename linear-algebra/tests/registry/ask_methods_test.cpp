@@ -246,6 +246,9 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
       // "det of M" is M's determinant, not its characteristic polynomial; "scale" asks for a
       // scalar multiple.
       {"det of [[3,1],[2,5]]?", "SOLVED", "determinant", R"({"A":[[3,1],[2,5]]})", "det", {13}},
+      // The space a vector lies in ("in R^2") names no coefficient of determination.
+      {"Let B=[-4, 0],[-2, 1] .Find x in R^2 whose coordinate vector relative to the basis B is [x]_B=[-2, -4]",
+       "NEEDS_INPUT", "change_of_basis", "{}", nullptr, {}},
       {"Scale the matrix A = [[2, -1], [0, 3]] by k = 4.", "SOLVED", "scalar_matrix_multiplication",
        R"({"k":4,"A":[[2,-1],[0,3]]})", "product", {8, -4, 0, 12}},
   };

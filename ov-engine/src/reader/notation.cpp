@@ -339,7 +339,11 @@ FormulaAtom plain_atom(std::span<const Token> tokens, std::size_t i) {
     a.product_sign = op->product_sign;
     return a;
   }
-  a.kind = is_name_token(t) ? AtomKind::kTerm : AtomKind::kOther;
+  // The space a value lies in ("in R^2") is no term of a formula, whatever result's symbol
+  // its letters write.
+  const bool space = i > 0 && i + 2 < tokens.size() && tokens[i + 1].text == "^" &&
+                     in_word_list(SPACE_PREPOSITIONS, tokens[i - 1].word);
+  a.kind = is_name_token(t) && !space ? AtomKind::kTerm : AtomKind::kOther;
   return a;
 }
 
