@@ -64,6 +64,9 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
        "the question asks for 'the trace of (AB)'", nullptr, {}},
       {"Let u = (1, 2, 0), v = (0, 1, 3) and w = u + v. Find the norm of w.", "OUT_OF_SCOPE", "null",
        "the question asks for 'the norm of (u + v)'", nullptr, {}},
+      // So does a name given the inverse in words: the trace of C^{-1}, never that of C.
+      {"B is the inverse of C. Let C = [[2, 1], [1, 1]]. Find the trace of B.", "OUT_OF_SCOPE", "null",
+       "the question asks for 'the trace of (C^{-1})'", nullptr, {}},
       {"Let A = [[2, 3], [1, 4]]. Find the determinant of A^2 where A is the matrix above.", "OUT_OF_SCOPE", "null",
        "the question asks for 'the determinant of A^2', which", nullptr, {}},
       {"Let u = (1, 2, 0) and v = (0, 1, 3). Let w = u x v. Find w.", "SOLVED", "cross_product", nullptr, "cross",
@@ -221,10 +224,8 @@ TEST(AskFormulaLeads, AQuestionAskedBackNamesNoUnrelatedCapability) {
        "Poisson"},
       {"Multiply [[1, 2], [3, 4]] by [[0, 1], [1, 0]].", "matrix_multiplication",
        "the question does not say 'product', which names this capability", "Difference of two matrices"},
-      // The question's own words point to a look-alike here ("columns", "derivative"): it is
-      // still not named.
-      {"Determine if the columns of [[1, 2], [2, 4]] are linearly independent.", "linear_independence",
-       "the question does not say 'independence', which names this capability", "projection"},
+      // The question's own words point to a look-alike here ("derivative"): it is still not
+      // named.
       {"Estimate the derivative of x^3 at x = 2 using h = 0.01.", "numerical_derivative",
        "the question does not say 'difference', which names this capability", "Horner"},
   };

@@ -229,6 +229,28 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
        R"({"x":[1,1,2],"y":[2,3,5]})", nullptr, {}},
       {"Use the trapezoidal rule with n = 4 to integrate x^2 + 1 over [0, 2].", "NEEDS_INPUT", "trapezoid_rule", "{}",
        nullptr, {}},
+      // The factorization the question names by its letters, never another's: QR of a 3 x 2
+      // matrix, not LU's refusal of it; LU of a matrix that is not symmetric, not Cholesky's.
+      {"Factor [[1, 1], [1, 0], [0, 1]] as QR.", "NEEDS_INPUT", "qr_decomposition", R"({"A":[[1,1],[1,0],[0,1]]})",
+       nullptr, {}},
+      {"I have to factor the matrix into the LU decomposition. A = [2 -1 1] [3 3 9] [3 3 5]", "NEEDS_INPUT",
+       "lu_decomposition", R"({"A":[[2,-1,1],[3,3,9],[3,3,5]]})", nullptr, {}},
+      // A method named in full is the capability named for it short; the steps counted
+      // before its name are none of it, and a start it does not take is asked back.
+      {"Let f(x) = x^3 - x - 3. In finding a positive real root of f(x) = 0 using Newton-Raphson method, if the "
+       "starting guess x0 = 2, then the numerical value of the root x1 after the first iteration is ...",
+       "NEEDS_INPUT", "newton_root", R"({"coefficients":[1,0,-1,-3],"x0":2})", nullptr, {}},
+      {"Consider the system 5x + 4y - 2z = 2, -2x + 8y - 3z = 6, x + y - 7z = 5. Perform one step Jacobi "
+       "iteration, using x0 = y0 = z0 = 1 as starting values.", "NEEDS_INPUT", "jacobi_iteration",
+       R"({"A":[[5,4,-2],[-2,8,-3],[1,1,-7]],"b":[2,6,5]})", nullptr, {}},
+      // "det of M" is M's determinant, not its characteristic polynomial; "scale" asks for a
+      // scalar multiple.
+      {"det of [[3,1],[2,5]]?", "SOLVED", "determinant", R"({"A":[[3,1],[2,5]]})", "det", {13}},
+      // The space a vector lies in ("in R^2") names no coefficient of determination.
+      {"Let B=[-4, 0],[-2, 1] .Find x in R^2 whose coordinate vector relative to the basis B is [x]_B=[-2, -4]",
+       "NEEDS_INPUT", "change_of_basis", "{}", nullptr, {}},
+      {"Scale the matrix A = [[2, -1], [0, 3]] by k = 4.", "SOLVED", "scalar_matrix_multiplication",
+       R"({"k":4,"A":[[2,-1],[0,3]]})", "product", {8, -4, 0, 12}},
   };
   expect_asked_forms(model, cases);
 }

@@ -362,6 +362,33 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "inverse", {0.2, 0, -0.8, -1}}, nullptr},
       {{"Call [[1, 2], [3, 4]] A and call [[0, 1], [1, 0]] B. Compute BA.", "SOLVED", "matrix_multiplication",
        R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}}, nullptr},
+      // The same namings in parentheses of their own after the request, or after "being",
+      // read as the plain namings are: x^2 - 4, det = -2, tr = 5; and the verb said once for
+      // two values named by indices in subscript digits, their outer product v1 v2^T.
+      {{"Find the characteristic polynomial of A (Denote by A the matrix [[-4, 6], [-2, 4]]).", "SOLVED",
+       "characteristic_polynomial", R"({"A":[[-4,6],[-2,4]]})", "coefficients", {1, 0, -4}}, nullptr},
+      {{"Find the determinant of M (Call the matrix [[1, 2], [3, 4]] M).", "SOLVED", "determinant",
+       R"({"A":[[1,2],[3,4]]})", "det", {-2}}, nullptr},
+      {{"Find the determinant of C (C := [[1, 2], [3, 4]]).", "SOLVED", "determinant", R"({"A":[[1,2],[3,4]]})",
+       "det", {-2}}, nullptr},
+      {{"Find the trace of B, B being the matrix [[1, 2], [3, 4]], please.", "SOLVED", "matrix_trace",
+       R"({"A":[[1,2],[3,4]]})", "trace", {5}}, nullptr},
+      {{"Call (0, 4, -2) v\u2081 and (-5, 0, 7) v\u2082. Compute v\u2081 v\u2082^T.", "SOLVED", "outer_product",
+       R"({"u":[0,4,-2],"v":[-5,0,7]})", "outer", {0, 0, 0, -20, 0, 28, 10, 0, -14}}, nullptr},
+      // An arrow over a name marks the vector of that name: (1, 2) . (3, -1) = 1.
+      {{"Let the vectors a\u20D7 = (1, 2) and b\u20D7 = (3, -1). Find a\u20D7 \u00B7 b\u20D7.", "SOLVED", "dot_product",
+       R"({"u":[1,2],"v":[3,-1]})", "dot", {1}}, nullptr},
+      // Indexed names written together are their product, in the order written: A2 A1.
+      {{"A\u2081 \u2261 [[1, 2], [3, 4]]. Consider the matrix A\u2082 = [[0, 1], [1, 0]]. Find A\u2082A\u2081.",
+       "SOLVED", "matrix_multiplication", R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+       nullptr},
+      // A matrix pasted under its name on a line of its own, its rows one a line: det = 4.
+      {{"A =\n2 -1 0\n-1 2 -1\n0 -1 2\nFind det(A).", "SOLVED", "determinant",
+       R"({"A":[[2,-1,0],[-1,2,-1],[0,-1,2]]})", "det", {4}}, nullptr},
+      {{"A = [[2, -1], [-1, 2]] Find det(A).", "SOLVED", "determinant", R"({"A":[[2,-1],[-1,2]]})", "det", {3}},
+       nullptr},
+      {{"Matrix A =\n[2, -1],\n[-1, 2]\nFind det(A).", "SOLVED", "determinant", R"({"A":[[2,-1],[-1,2]]})", "det",
+       {3}}, nullptr},
       // The unknowns of a system are asked for, never given: v = 3, u = 5, in the order asked.
       {{"Find v, u if 2u = 10, 3u + v = 18.", "SOLVED", "solve_linear_system", R"({"A":[[0,2],[1,3]],"b":[10,18]})",
        "solution", {3, 5}}, nullptr},
@@ -372,6 +399,9 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        R"({"A":[[2,1],[1,1]]})", "inverse", {1, -1, -1, 2}}, nullptr},
       {{"If A = [[4, 0], [0, 9]], find A^{1/2}.", "SOLVED", "matrix_square_root", R"({"A":[[4,0],[0,9]]})", "sqrt",
        {2, 0, 0, 3}}, nullptr},
+      // An exponent typed in superscripts: the inverse of [[7, 2], [3, 1]] (det 1).
+      {{"Let A be the 2\u00D72 matrix [[7, 2], [3, 1]]. Find A\u207B\u00B9.", "SOLVED", "matrix_inverse",
+       R"({"A":[[7,2],[3,1]]})", "inverse", {1, -2, -3, 7}}, nullptr},
       // An exponent is no name given a value.
       {{"Let k be the smallest integer with A^k = 0 for A = [[0, 1], [0, 0]]. Compute A^2.", "NEEDS_INPUT",
        "matrix_power", R"({"A":[[0,1],[0,0]],"k":2})", nullptr, {}}, nullptr},

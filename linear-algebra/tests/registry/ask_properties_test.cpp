@@ -128,6 +128,12 @@ TEST(ModelAsk, APropertyIsAnsweredOnlyByTheTestThatDecidesIt) {
       {"Are the vectors V = [[1, 0, 0], [0, 1, 0], [1, 1, 0]] linearly dependent?", "SOLVED",
        "linear_independence", "false", nullptr},
       {"Are the vectors V = [[1, 2], [2, 4]] independent?", "SOLVED", "linear_independence", "false", nullptr},
+      // The columns of a matrix are the vectors asked about, never its rows: (1, 3, 5) and
+      // (2, 4, 6) are independent, though the three rows of [[1, 2], [3, 4], [5, 6]] are not.
+      {"Are the columns of [[1, 2], [3, 4], [5, 6]] linearly independent?", "SOLVED", "linear_independence", "true",
+       nullptr},
+      {"Let A = [[1, 2], [3, 4], [5, 6]]. Are the columns of A linearly independent?", "SOLVED",
+       "linear_independence", "true", nullptr},
       {"Is [[1, 1], [1, 1]] positive semidefinite?", "NEEDS_INPUT", "positive_definiteness", nullptr, "positive semidefinite"},
       {"Is the matrix [[1, 0], [0, 0]] positive semi-definite?", "NEEDS_INPUT", "positive_definiteness",
        nullptr, "positive semi-definite"},
@@ -179,6 +185,11 @@ TEST(ModelAsk, ARequestOnTheAnswerYesIsAnswered) {
        R"({"A":[[1,2],[3,4]]})", "inverse", {-2, 1, 1.5, -0.5}},
       {"Is the matrix [[1, 2], [2, 4]] invertible? If it is, find its inverse.", "INVALID_INPUT", "matrix_inverse",
        R"({"A":[[1,2],[2,4]]})", nullptr, {}},
+      // The inverse asked by the subject's name raised to -1.
+      {"Is B = [[1, 2], [2, 4]] invertible? If so, compute B^{-1}.", "INVALID_INPUT", "matrix_inverse",
+       R"({"A":[[1,2],[2,4]]})", nullptr, {}},
+      {"Is the matrix B = [[1, 2], [3, 4]] invertible? If so, find B\u207B\u00B9.", "SOLVED", "matrix_inverse",
+       R"({"A":[[1,2],[3,4]]})", "inverse", {-2, 1, 1.5, -0.5}},
       // Without a value the request's form is asked back, naming what it lacks.
       {"Is A invertible? If so, find its inverse.", "NEEDS_INPUT", "matrix_inverse", "{}", nullptr, {}},
       // Without the request, the form of what it asks to have, its values in place: the

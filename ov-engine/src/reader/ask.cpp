@@ -313,6 +313,15 @@ JsonValue ask_back_order_not_written(const Model& model, std::span<const Token> 
   return asked_back;
 }
 
+// Whether the procedure takes vectors as the rows of a matrix input ("the vectors, one per
+// row").
+bool takes_vectors_one_per_row(const Procedure* procedure) {
+  return procedure != nullptr &&
+         std::any_of(procedure->inputs.begin(), procedure->inputs.end(), [](const InputSpec& in) {
+           return in.type == "matrix" && detail::lower_full(in.meaning).find(ROWS_MEANING) != std::string::npos;
+         });
+}
+
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
@@ -326,6 +335,9 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // A sum of the unit vectors i, j and k is the vector of its coefficients.
   const std::optional<std::vector<Token>> vectors = reader_detail::unit_vector_sums_as_lists(words);
   if (vectors) words = *vectors;
+  // Indexed names written together ("A2A1") are those names side by side.
+  const std::optional<std::vector<Token>> apart = reader_detail::names_written_together(words);
+  if (apart) words = *apart;
   // Data tabulated in columns ("x 5 6 9 11 y 12 13 14 16") is the lists of its letters.
   const std::optional<std::vector<Token>> tabulated = reader_detail::tabulated_columns_named(words);
   if (tabulated) words = *tabulated;
@@ -347,6 +359,8 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // where the question speaks of it.
   const std::optional<std::vector<Token>> segments = reader_detail::segments_in_place(read);
   if (segments) read = *segments;
+  const std::optional<std::vector<Token>> inverses = reader_detail::inverses_named_as_formulas(read);
+  if (inverses) read = *inverses;
   const std::optional<std::vector<Token>> renamed = reader_detail::renamed_values_in_place(read);
   if (renamed) read = *renamed;
   const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);
@@ -357,6 +371,12 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (described) read = *described;
   const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);
   if (lengths) read = *lengths;
+  // The columns of a matrix asked of a capability that takes vectors one per row are the
+  // vectors it is asked about ("Are the columns of A linearly independent?"): never its rows.
+  if (const std::optional<std::vector<Token>> columns = reader_detail::columns_read_as_vectors(read)) {
+    JsonValue answer = answer_as_said(model, *index, *columns);
+    if (takes_vectors_one_per_row(procedure_of_answer(model, answer))) return answer;
+  }
   // A question whether a value has something, followed by a request for it on the answer yes
   // ("Does A = ... have an inverse? If so, find it."), asks that request: its result, or the
   // engine's refusal to give one, answers both. Where that reading lacks a value, the

@@ -96,6 +96,12 @@ std::optional<JsonValue> reader_detail::answer_as_paraphrased(const Model& model
   if (const auto rows = reader_detail::bracketed_rows_as_matrix(tokens)) {
     JsonValue answer = answer_of(rows->tokens);
     if (is_solved(answer)) return answer;
+    // The matrix so formed may be named after the request ("Find det(A)." / "A =" / "[2 -1]"
+    // / "[-1 2]").
+    if (const auto first = reader_detail::namings_first(rows->tokens)) {
+      JsonValue named_first = answer_of(*first);
+      if (is_solved(named_first)) return named_first;
+    }
     const std::vector<NamedInput> read = inputs_read(answer);
     const bool holds_matrix = std::any_of(read.begin(), read.end(), [&](const NamedInput& in) {
       return std::any_of(rows->matrices.begin(), rows->matrices.end(),

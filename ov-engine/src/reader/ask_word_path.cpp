@@ -207,6 +207,28 @@ void keep_readings_of_named_method(const Model& model, const ReaderIndex& index,
     std::erase_if(candidates, [&](const Reading& r) { return !of_method(r); });
 }
 
+// An abbreviation the question writes names the capability whose words hold it ("Factor
+// [[...]] as QR", "the LU decomposition"): where some reading's capability is so named, the
+// readings of capabilities that never mention it step aside, however well their other words
+// score (the Cholesky factor L, the LU decomposition of a 3 x 2 matrix).
+void keep_readings_of_named_abbreviation(const ReaderIndex& index, std::vector<Reading>& candidates) {
+  const auto named_by = [&](const Reading& r, const std::string& w) {
+    const std::optional<std::size_t> entry = reader_detail::entry_of(index, r.key);
+    return r.unmentioned_abbreviation.empty() && entry && capability_has_word(index.capabilities, *entry, w);
+  };
+  std::vector<std::string> named;
+  for (const Reading& r : candidates) {
+    const std::string& w = r.unmentioned_abbreviation;
+    if (w.empty() || std::find(named.begin(), named.end(), w) != named.end()) continue;
+    if (std::any_of(candidates.begin(), candidates.end(), [&](const Reading& other) { return named_by(other, w); }))
+      named.push_back(w);
+  }
+  if (named.empty()) return;
+  std::erase_if(candidates, [&](const Reading& r) {
+    return std::find(named.begin(), named.end(), r.unmentioned_abbreviation) != named.end();
+  });
+}
+
 // A number the question names as an input of some capability and never speaks of again
 // is a value that a reading leaving it out does not use. Where another reading that
 // computes the quantity asked takes it ("Let x0 = 1 and x1 = 3. Find a root of x^2 - 2."
@@ -610,6 +632,7 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
   doubt_names_never_given(model, index, question, stated_lists, candidates, notes);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, index, facts, candidates);
+  keep_readings_of_named_abbreviation(index, candidates);
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
   return reader_detail::decide_by_readings(model, index, candidates, notes, scored_keys, stated_lists);

@@ -273,11 +273,12 @@ std::optional<RowsAsMatrices> bracketed_rows_as_matrix(std::span<const Token> to
     const std::size_t columns = row_length(tokens[i]);
     if (columns == 0) continue;
     // The next row: right after, on a line of its own or on the same line (where the Ask box
-    // puts a line break), or after a ";".
+    // puts a line break), after a ";", or after a "," that ends a row's line.
     std::vector<std::size_t> rows{i};
     std::size_t k = i + 1;
     while (k < tokens.size()) {
-      const std::size_t next = is_semicolon(tokens[k]) ? k + 1 : k;
+      const bool ends_line = k + 1 < tokens.size() && tokens[k].text == "," && tokens[k + 1].opens_line;
+      const std::size_t next = is_semicolon(tokens[k]) || ends_line ? k + 1 : k;
       if (next >= tokens.size() || row_length(tokens[next]) != columns) break;
       rows.push_back(next);
       k = next + 1;

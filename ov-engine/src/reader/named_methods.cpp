@@ -42,7 +42,10 @@ bool names_part(const Token& t) {
 // word names it.
 std::size_t method_name_start(std::span<const Token> tokens, std::size_t noun) {
   std::size_t first = noun;
-  while (first > 0 && names_part(tokens[first - 1]) && !ends_point_count(tokens, first - 1)) --first;
+  // The steps counted before the name ("one step Jacobi iteration") are none of it.
+  while (first > 0 && names_part(tokens[first - 1]) && !ends_point_count(tokens, first - 1) &&
+         !(first >= 2 && is_step_count(tokens, first - 2)))
+    --first;
   return first;
 }
 }  // namespace
@@ -273,8 +276,14 @@ std::optional<std::vector<Token>> without_named_method(std::span<const Token> to
 bool is_named_method_of(const ProcedureWords& procedure, std::span<const std::string> method) {
   if (method.empty()) return false;
   const std::vector<std::string>& name = procedure.name_words;
-  return std::all_of(method.begin(), method.end(),
-                     [&](const std::string& w) { return std::find(name.begin(), name.end(), w) != name.end(); });
+  const std::vector<std::string>& how = procedure.method_words;
+  const auto in = [](const std::vector<std::string>& words, const std::string& w) {
+    return std::find(words.begin(), words.end(), w) != words.end();
+  };
+  // A method named in full where the capability's name says it short ("Newton-Raphson" of
+  // "Newton's method", whose method text says "Newton-Raphson iteration") is its method too.
+  return std::any_of(method.begin(), method.end(), [&](const std::string& w) { return in(name, w); }) &&
+         std::all_of(method.begin(), method.end(), [&](const std::string& w) { return in(name, w) || in(how, w); });
 }
 
 }  // namespace ov::reader_detail

@@ -307,7 +307,10 @@ void leave_out_namings(std::span<const Token> t, const NamingClause& c, const st
   }
   for (std::size_t p = 0; p < goes.size(); ++p) {
     if (!goes[p]) continue;
-    if (p > 0) r.leave_out(c.namings[p - 1].last + 1, c.namings[p].last);
+    if (p > 0) r.leave_out(c.namings[p - 1].last_token() + 1, c.namings[p].last_token());
+    // A verb said once for all its namings stays with those left ("Call [[...]] A and
+    // [[...]] B" without A is "Call [[...]] B").
+    else if (is_word(t[c.opener], "call") && !is_word(t[c.starts[1]], "call")) r.leave_out(c.starts[0] + 1, c.starts[1] - 1);
     else r.leave_out(c.starts[0], c.starts[1] - 1);
   }
 }
@@ -435,12 +438,22 @@ std::optional<std::vector<Token>> request_of_named_value(std::span<const Token> 
   const Naming& n = c.namings.front();
   const NamingFacts& f = read.facts.front().front();
   if (!n.one_token() || !f.once || t[n.value].kind != TokenKind::Group) return std::nullopt;
-  // Opened by "Let", or a sentence of its own that opens the question ("A: [[...]].").
+  // Opened by "Let", or a sentence of its own that opens the question ("A: [[...]]."), its
+  // end a mark, or the line its value ends or a request that opens a sentence, as a matrix
+  // pasted under "A =" ends ("A = 2 -1; -1 2 Find det(A).").
   std::size_t start = 0;
-  if (c.opener == 0) start = past_naming_sentences(t);
-  else if (c.opener == kNoOpener && n.name == 0 && n.last + 1 < t.size() &&
-           in_punctuation_set(t[n.last + 1], SENTENCE_PUNCTUATION))
-    start = n.last + 2;
+  if (c.opener == 0) {
+    start = past_naming_sentences(t);
+  } else if (c.opener == kNoOpener && n.last + 1 < t.size() &&
+             std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n.name),
+                         [](const Token& w) { return is_article(w) || is_value_noun(w); })) {
+    // The naming opens the question, perhaps after its noun ("Matrix A =").
+    const Token& next = t[n.last + 1];
+    if (in_punctuation_set(next, SENTENCE_PUNCTUATION)) start = n.last + 2;
+    else if (next.opens_line || (next.kind == TokenKind::Word && next.text.front() >= 'A' && next.text.front() <= 'Z' &&
+                                 in_word_list(REQUEST_WORDS, next.word)))
+      start = n.last + 1;
+  }
   if (start == 0 || start >= t.size()) return std::nullopt;
   const Mentions& m = f.mentions;
   if (!m.pieces.empty() || !m.products.empty() || !m.entries.empty() || m.in_formula) return std::nullopt;

@@ -128,6 +128,20 @@ bool describes_value_with_noun(std::span<const Token> t, std::size_t v) {
   return false;
 }
 
+// Whether a word is a letter with an index typed in subscript digits ("v₁"), each written
+// E2 82 80 to E2 82 89.
+bool has_subscript_index(std::string_view s) {
+  constexpr std::size_t kSubscriptBytes = 3;
+  if (s.size() < 1 + kSubscriptBytes || !detail::is_ascii_letter(static_cast<unsigned char>(s[0])) ||
+      (s.size() - 1) % kSubscriptBytes != 0)
+    return false;
+  for (std::size_t k = 1; k < s.size(); k += kSubscriptBytes)
+    if (s[k] != '\xE2' || s[k + 1] != '\x82' || static_cast<unsigned char>(s[k + 2]) < 0x80 ||
+        static_cast<unsigned char>(s[k + 2]) > 0x89)
+      return false;
+  return true;
+}
+
 // "Call (4, 5, 2) a.": a sentence that opens with "call", perhaps the words that describe the
 // value ("Call the vector (4, 5, 2) a"), the value, then its name, which ends the clause.
 std::optional<Naming> called_at(std::span<const Token> t, std::size_t i);
@@ -145,21 +159,30 @@ bool opens_sentence(std::span<const Token> t, std::size_t i) {
 
 std::optional<Naming> called_at(std::span<const Token> t, std::size_t i) {
   // Most words follow no value: that is told first. The name ends its clause, or "and" joins
-  // another ("Call [[...]] A and call [[...]] B").
+  // another ("Call [[...]] A and call [[...]] B"), or it closes the parentheses the naming
+  // stands in ("(Call the matrix [[...]] M)").
   if (i < 2 || i >= t.size() || !is_value_token(t[i - 1]) || t[i].kind != TokenKind::Word || !t[i].spaced ||
-      !is_symbol_shaped(t[i].text) || !ends_value(t, i) ||
+      !(is_symbol_shaped(t[i].text) || has_subscript_index(t[i].text)) ||
       (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && !is_word(t[i + 1], "and")))
     return std::nullopt;
+  const bool closes_parentheses = i + 1 < t.size() && t[i + 1].text == ")";
+  if (!ends_value(t, i) && !closes_parentheses) return std::nullopt;
   const std::size_t v = i - 1;
-  // Back past the words that describe the value to the "call" that opens the sentence, or
-  // that "and" joins to a naming before it.
+  // Back past the words that describe the value to the "call" that opens the sentence or
+  // the parentheses, or that "and" joins to a naming before it, with the verb again or not
+  // ("Call (0, 4, -2) v1 and (-5, 0, 7) v2").
   constexpr std::size_t kDescribingWords = 5;
   for (std::size_t back = 1; back <= kDescribingWords && back <= v; ++back) {
     const std::size_t c = v - back;
-    if (is_word(t[c], "call") && (opens_sentence(t, c) || (c > 0 && is_word(t[c - 1], "and")))) {
+    const bool in_parentheses = c > 0 && t[c - 1].text == "(";
+    if (is_word(t[c], "call") &&
+        (closes_parentheses ? in_parentheses
+                            : opens_sentence(t, c) || (c > 0 && is_word(t[c - 1], "and")))) {
       if (past_value_description(t, c + 1) != v) return std::nullopt;
       return Naming{i, v, v};
     }
+    if (is_word(t[c], "and") && !closes_parentheses && c == v - 1 && c >= 2 && called_at(t, c - 1))
+      return Naming{i, v, v};
     if (t[c].kind != TokenKind::Word && t[c].kind != TokenKind::Number) return std::nullopt;
   }
   return std::nullopt;
@@ -175,7 +198,10 @@ std::optional<Naming> denoted_by_at(std::span<const Token> t, std::size_t i) {
   const std::size_t v = past_value_description(t, i + 1);
   if (v >= t.size() || !is_value_token(t[v])) return std::nullopt;
   const std::size_t last = run_end(t, v);
-  if (!ends_value(t, last)) return std::nullopt;
+  // The value ends there, or closes the parentheses the naming opens ("(Denote by A the
+  // matrix [[...]])").
+  const bool in_parentheses = i >= 3 && t[i - 3].text == "(" && last + 1 < t.size() && t[last + 1].text == ")";
+  if (!ends_value(t, last) && !in_parentheses) return std::nullopt;
   return Naming{i, v, last};
 }
 
@@ -293,7 +319,8 @@ bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vec
 // A word that links a name to its value ("Q is given by", "Q is equal to", "u to be")
 // names nothing itself.
 bool is_linking_word(const Token& t) {
-  static constexpr std::string_view kLinks[] = {"as", "be", "defined", "denote", "denotes", "equal", "equals", "given", "is", "to"};
+  static constexpr std::string_view kLinks[] = {"as",     "be",    "being", "defined", "denote", "denotes",
+                                                "equal", "equals", "given", "is",      "to"};
   return t.kind == TokenKind::Word && std::find(std::begin(kLinks), std::end(kLinks), t.word) != std::end(kLinks);
 }
 
@@ -306,6 +333,8 @@ bool is_symbol_shaped(std::string_view s) {
            return detail::is_ascii_digit(static_cast<unsigned char>(c));
          });
 }
+
+
 
 bool is_name_shaped(const Token& w) {
   return w.kind == TokenKind::Word && w.text != "x" && w.text != "I" && is_symbol_shaped(w.text);
@@ -343,6 +372,56 @@ bool is_product_word(const Token& t, const NameCounts& names) {
 
 namespace {
 
+// The names, among `names`, a word is written as one after the other, in order; nothing
+// where it is no such run.
+std::optional<std::vector<std::string_view>> names_of_word(std::string_view word, const NameCounts& names) {
+  if (word.empty()) return std::vector<std::string_view>{};
+  for (const auto& [name, count] : names) {
+    if (name.empty() || !word.starts_with(name)) continue;
+    if (auto rest = names_of_word(word.substr(name.size()), names)) {
+      rest->insert(rest->begin(), name);
+      return rest;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> names_written_together(std::span<const Token> t) {
+  std::optional<NameCounts> names;
+  std::optional<std::vector<Token>> out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const Token& w = t[i];
+    // Letters alone are read as juxtaposed names already ("AB"); a name with an index is not.
+    const bool indexed = w.kind == TokenKind::Word && w.text.size() >= 4 &&
+                         std::any_of(w.text.begin(), w.text.end(), [](char c) { return c < 'A' || c > 'z'; });
+    std::optional<std::vector<std::string_view>> pieces;
+    if (indexed) {
+      if (!names) names = value_names(t);
+      if (!names->contains(w.text)) pieces = names_of_word(w.text, *names);
+    }
+    if (pieces && pieces->size() < 2) pieces.reset();
+    if (pieces && !out) out.emplace(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!out) continue;
+    if (!pieces) {
+      out->push_back(w);
+      continue;
+    }
+    for (std::size_t p = 0; p < pieces->size(); ++p) {
+      Token piece = w;
+      piece.text = std::string((*pieces)[p]);
+      piece.word = detail::lower_full(piece.text);
+      piece.spaced = p == 0 ? w.spaced : true;
+      piece.opens_line = p == 0 && w.opens_line;
+      out->push_back(std::move(piece));
+    }
+  }
+  return out;
+}
+
+namespace {
+
 // Whether "for" links the name at `i` to its value as it linked a naming before it in the
 // same sentence, the verb said once ("Let u stand for (1, 2) and v for (3, 4)", "Write U
 // for [[...]] and V for [[...]]"): the name follows "and" or a comma, and a "for" after
@@ -366,7 +445,7 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   // Most words are followed by none of the words that link a name to its value: that is
   // told before anything else ("below" and "above" say where the value stands).
-  static constexpr std::string_view kLinkOpeners[] = {"above",  "as",    "be",    "below",  "defined",
+  static constexpr std::string_view kLinkOpeners[] = {"above",  "as",    "be",    "being", "below",  "defined",
                                                       "denote", "denotes", "equal", "equals", "for",
                                                       "given",  "is",    "stand", "stands", "to"};
   const Token& next = t[i + 1];
@@ -400,7 +479,7 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
     link.value = is_definition_sign(t, j) && j + 2 < t.size() ? j + 2 : j + 1;
     return link;
   }
-  // A verb that says the name is its value: "is", "equals", "be", "to be", "as", "denotes",
+  // A verb that says the name is its value: "is", "equals", "be", "being", "to be", "as", "denotes",
   // and in a clause that "let" opens, "equal" ("Let A equal [[...]]").
   bool verb = false;
   if (word_at(j, "to") && word_at(j + 1, "be")) {
@@ -419,7 +498,7 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
     // "Write A for the matrix [[...]]", and "... and B for [[...]]" after it
     ++j;
     verb = true;
-  } else if (word_at(j, "equals") || word_at(j, "be") || word_at(j, "denote") || word_at(j, "denotes") ||
+  } else if (word_at(j, "equals") || word_at(j, "be") || word_at(j, "being") || word_at(j, "denote") || word_at(j, "denotes") ||
              word_at(j, "as") || (rule.let && word_at(j, "equal") && !word_at(j + 1, "to"))) {
     // Outside a "let" clause only a name of a symbol's shape is named so.
     if (!rule.let && !symbol) return std::nullopt;
@@ -663,19 +742,22 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
   // verb names the value it links to a name, and those "and" joins to it with the verb again
   // ("Call [[...]] A and call [[...]] B.").
   const bool call = is_word(t[i], "call");
-  if (c.namings.empty() && (call || is_word(t[i], "denote")) && opens_sentence(t, i)) {
-    constexpr std::size_t kFarthestName = 7;
-    std::size_t verb = i;
+  if (c.namings.empty() && (call || is_word(t[i], "denote")) && (opens_sentence(t, i) || t[i - 1].text == "(")) {
+    constexpr std::size_t kFarthestName = 6;
+    std::size_t start = i;  // the verb, or the value where the verb is said once ("and [[...]] B")
     for (;;) {
       std::optional<Naming> named;
-      for (std::size_t k = verb + 2; k < t.size() && k <= verb + kFarthestName && !named; ++k)
+      const std::size_t from = start + (start == i || is_word(t[start], t[i].word) ? 1 : 0);
+      for (std::size_t k = from + 1; k < t.size() && k <= from + kFarthestName && !named; ++k)
         named = call ? called_at(t, k) : denoted_by_at(t, k);
       if (!named) break;
       c.namings.push_back(*named);
-      c.starts.push_back(verb);
+      c.starts.push_back(start);
       const std::size_t past = past_value(t, *named);
-      if (past + 1 >= t.size() || !is_word(t[past], "and") || !is_word(t[past + 1], t[i].word)) break;
-      verb = past + 1;
+      if (past + 1 >= t.size() || !is_word(t[past], "and")) break;
+      // "and call [[...]] B", or the verb said once: "and [[...]] B".
+      if (!is_word(t[past + 1], t[i].word) && !(call && is_value_token(t[past + 1]))) break;
+      start = past + 1;
     }
     if (!c.namings.empty()) c.opener = i;
   }
@@ -774,7 +856,47 @@ std::optional<std::size_t> naming_sentence_end(std::span<const Token> t, std::si
 
 }  // namespace
 
+namespace {
+
+// The namings t[a, b) said first, as a sentence of their own that a stop ends, before the
+// rest of the question, t[0, p) then t[q, end).
+std::vector<Token> said_first(std::span<const Token> t, std::size_t a, std::size_t b, std::size_t p, std::size_t q) {
+  std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b));
+  out.front().spaced = true;
+  if (!in_punctuation_set(out.back(), SENTENCE_PUNCTUATION)) {
+    Token stop;
+    stop.text = stop.word = ".";
+    stop.value = std::numeric_limits<double>::quiet_NaN();
+    stop.kind = TokenKind::Punct;
+    out.push_back(std::move(stop));
+  }
+  const std::size_t request = out.size();
+  out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(p));
+  out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(q), t.end());
+  out[request].spaced = true;
+  return out;
+}
+
+// The question with the naming it closes with set in parentheses of its own ("Find the
+// determinant of M (Call the matrix [[...]] M).") said first; nothing where it closes with
+// none.
+std::optional<std::vector<Token>> parenthesised_naming_first(std::span<const Token> t) {
+  std::size_t close = t.size();
+  while (close > 0 && in_punctuation_set(t[close - 1], SENTENCE_PUNCTUATION)) --close;
+  if (close < 4 || t[close - 1].text != ")") return std::nullopt;
+  --close;
+  std::size_t open = close;
+  while (open > 0 && t[open - 1].text != "(") --open;
+  if (open == 0 || open + 2 >= close) return std::nullopt;
+  const auto clause = clause_at(t, open);
+  if (!clause || clause->second != close) return std::nullopt;
+  return said_first(t, open, close, open - 1, close + 1);
+}
+
+}  // namespace
+
 std::optional<std::vector<Token>> namings_first(std::span<const Token> t) {
+  if (auto parenthesised = parenthesised_naming_first(t)) return parenthesised;
   std::vector<std::size_t> starts;  // where each sentence but the first opens
   for (std::size_t s = 1; s < t.size(); ++s)
     if (opens_sentence(t, s)) starts.push_back(s);
@@ -786,20 +908,8 @@ std::optional<std::vector<Token>> namings_first(std::span<const Token> t) {
     first = *s;
   }
   if (first >= t.size()) return std::nullopt;
-  std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(first), t.end());
-  out.front().spaced = true;
-  // They close the question without a stop: one ends them now.
-  if (!in_punctuation_set(out.back(), SENTENCE_PUNCTUATION)) {
-    Token stop;
-    stop.text = stop.word = ".";
-    stop.value = std::numeric_limits<double>::quiet_NaN();
-    stop.kind = TokenKind::Punct;
-    out.push_back(std::move(stop));
-  }
-  const std::size_t request = out.size();
-  out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(first));
-  out[request].spaced = true;
-  return out;
+  // They close the question, with or without a stop.
+  return said_first(t, first, t.size(), first, t.size());
 }
 
 std::vector<const Token*> assigned_names(std::span<const Token> tokens) {

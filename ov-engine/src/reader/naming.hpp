@@ -25,8 +25,9 @@ namespace ov::reader_detail {
 // v", "A equals v", "u to be v", "w as v", "A is given by [the matrix] v"), then the value. Its value is one number or one bracket group that ends
 // there, or a run of them ("u = 1, 2, 3", "B = (1, 0), (0, 1)"), or that closes the
 // parentheses the naming stands in ("(B := [[...]])"). A sentence that opens with "call"
-// writes the value before its name ("Call (4, 5, 2) a."); "denote by" comes before the name
-// ("Denote by P the matrix [[...]]").
+// writes the value before its name ("Call (4, 5, 2) a.", and "... and (1, 0) b" after it);
+// "denote by" comes before the name ("Denote by P the matrix [[...]]"); both may stand in
+// parentheses of their own ("(Call the matrix [[...]] M)").
 struct Naming {
   std::size_t name = 0;   // the name's token
   std::size_t value = 0;  // the value's first token
@@ -49,7 +50,7 @@ struct NamingRule {
 
 // The words that link a name to its value, read as a rule rather than a list of phrasings:
 // the name, perhaps where the value stands ("below"), then a sign ("=", ":", ":=") or a
-// verb ("is", "equals", "be", "to be", "as", "denote(s)", "stand(s) for", "for" after
+// verb ("is", "equals", "be", "being", "to be", "as", "denote(s)", "stand(s) for", "for" after
 // "write", or after "and" where the sentence linked a name by "for" before), perhaps then
 // how it is given ("given by", "equal to", "defined as"), or that alone ("A given by", "A
 // defined as"); or a comma before the words that describe the value
@@ -168,6 +169,11 @@ NameCounts value_names(std::span<const Token> tokens);
 // multiplies; no word of the sentence ("Add", "An").
 bool is_product_word(const Token& t, const NameCounts& names);
 
+// The question with each word written as two or more of the names it gives values, one
+// with an index at least, set apart as those names side by side ("A2A1", "A₂A₁" as "A2 A1"):
+// the product they write. Nothing where it writes none.
+std::optional<std::vector<Token>> names_written_together(std::span<const Token> tokens);
+
 // ---- A naming by another name -------------------------------------------------------------
 
 // Whether a word is a matrix times the unknown ("Mx" of "Mx = b"): an equation, which gives
@@ -222,8 +228,9 @@ std::size_t past_naming_sentences(std::span<const Token> tokens);
 // The question with the sentences it closes with that only name values ("Find the inverse
 // of T. T: the matrix [[...]].", "How far apart are M and N? M(3, 0) and N(0, -5).") moved
 // before the rest, as a question that names its values first writes them: a name given
-// after the request is read as one given before it. Nothing where it closes with none, or
-// is nothing else.
+// after the request is read as one given before it; so is the naming set in parentheses
+// of its own that it closes with ("Find the determinant of M (Call the matrix [[...]] M).").
+// Nothing where it closes with none, or is nothing else.
 std::optional<std::vector<Token>> namings_first(std::span<const Token> tokens);
 
 // The name tokens of the values a question assigns ("If D = [[2, -1], [4, 1]]",

@@ -339,7 +339,11 @@ FormulaAtom plain_atom(std::span<const Token> tokens, std::size_t i) {
     a.product_sign = op->product_sign;
     return a;
   }
-  a.kind = is_name_token(t) ? AtomKind::kTerm : AtomKind::kOther;
+  // The space a value lies in ("in R^2") is no term of a formula, whatever result's symbol
+  // its letters write.
+  const bool space = i > 0 && i + 2 < tokens.size() && tokens[i + 1].text == "^" &&
+                     in_word_list(SPACE_PREPOSITIONS, tokens[i - 1].word);
+  a.kind = is_name_token(t) && !space ? AtomKind::kTerm : AtomKind::kOther;
   return a;
 }
 
@@ -600,9 +604,11 @@ std::optional<std::pair<std::size_t, std::size_t>> applied_transpose(std::span<c
 std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t i) {
   const Token& w = t[i];
   if (w.kind == TokenKind::Word && w.word == "det") {
-    // A matrix and its transpose have one determinant ("det(A^T)" is det A).
+    // A matrix and its transpose have one determinant ("det(A^T)" is det A); "det of A"
+    // says it in words.
     auto operand = applied_operand(t, i + 1);
     if (!operand) operand = applied_transpose(t, i + 1);
+    if (!operand && i + 2 < t.size() && t[i + 1].word == "of") operand = applied_operand(t, i + 2);
     if (!operand) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the determinant of", {}, {}};
   }
@@ -782,21 +788,9 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> far_apart_in_words(std
 // of A x = b: the words it reads as ("the solution of A x = b") and the token after it.
 std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::span<const Token> t, std::size_t i) {
   if (!is_operand_token(t[i])) return std::nullopt;
-  std::size_t k = i + 1;
-  if (k >= t.size() || t[k].text != "^") return std::nullopt;
-  ++k;
-  const bool grouped = k < t.size() && (t[k].text == "{" || t[k].text == "(");
-  if (grouped) ++k;
-  if (k < t.size() && t[k].text == "-" && k + 1 < t.size() && t[k + 1].kind == TokenKind::Number && t[k + 1].value == 1.0)
-    k += 2;
-  else if (k < t.size() && t[k].kind == TokenKind::Number && t[k].value == -1.0)
-    ++k;
-  else
-    return std::nullopt;
-  if (grouped) {
-    if (k >= t.size() || (t[k].text != "}" && t[k].text != ")")) return std::nullopt;
-    ++k;
-  }
+  const std::optional<std::size_t> past = past_inverse_exponent(t, i + 1);
+  if (!past) return std::nullopt;
+  const std::size_t k = *past;
   // The shapes, which look the names' values up, are asked last: most operands are no inverse.
   if (k >= t.size() || !is_operand_token(t[k]) || shape_of(t, t[i]) != ListShape::kMatrix ||
       shape_of(t, t[k]) != ListShape::kVector)
@@ -815,6 +809,24 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::s
 }
 
 }  // namespace
+
+std::optional<std::size_t> past_inverse_exponent(std::span<const Token> t, std::size_t k) {
+  if (k >= t.size() || t[k].text != "^") return std::nullopt;
+  ++k;
+  const bool grouped = k < t.size() && (t[k].text == "{" || t[k].text == "(");
+  if (grouped) ++k;
+  if (k < t.size() && t[k].text == "-" && k + 1 < t.size() && t[k + 1].kind == TokenKind::Number && t[k + 1].value == 1.0)
+    k += 2;
+  else if (k < t.size() && t[k].kind == TokenKind::Number && t[k].value == -1.0)
+    ++k;
+  else
+    return std::nullopt;
+  if (grouped) {
+    if (k >= t.size() || (t[k].text != "}" && t[k].text != ")")) return std::nullopt;
+    ++k;
+  }
+  return k;
+}
 
 std::optional<std::pair<std::size_t, std::size_t>> product_of_quantities(std::span<const Token> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {

@@ -175,6 +175,11 @@ std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token>
 // is read as no one of them; nothing where the question writes none.
 std::optional<std::pair<std::size_t, std::size_t>> product_of_quantities(std::span<const Token> tokens);
 
+// The token past the exponent -1 written at `k` ("^-1", "^{-1}", "^(-1)", and "⁻¹" as the
+// tokenizer reads it), which makes the operand before it its inverse; nothing where none
+// stands there.
+std::optional<std::size_t> past_inverse_exponent(std::span<const Token> tokens, std::size_t k);
+
 // ---- The template ----------------------------------------------------------------------
 
 namespace notation_detail {

@@ -513,7 +513,10 @@ void check_unmentioned_words(ReadingState& s, bool equations_held) {
     // A name read with its value ("M1" of "A = M1") is the value's.
     if (!is_abbreviation(t, true) || s.in_own_formula(i) || s.used_tokens[i]) continue;
     const std::string w = normalise_word(t.word);
-    if (s.index.word_weights.contains(w) && !mentions(w) && !says_how(w)) return doubt(w);
+    if (s.index.word_weights.contains(w) && !mentions(w) && !says_how(w)) {
+      s.reading.unmentioned_abbreviation = w;
+      return doubt(w);
+    }
   }
   const auto [start, end] = s.question.request_span();
   const std::optional<std::size_t> purpose = purpose_at(s.question);
@@ -622,6 +625,17 @@ bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) 
   return std::any_of(theirs.begin(), theirs.end(), own);
 }
 
+// Whether the question says the word, or the adjective of a noun in "-ence" or "-ance"
+// ("independent" for "independence").
+bool says_word_or_its_adjective(const WordSet& question, std::string_view w) {
+  if (question.contains(std::string(w))) return true;
+  for (const auto& [noun, adjective] : {std::pair<std::string_view, std::string_view>{"ence", "ent"}, {"ance", "ant"}})
+    if (w.size() > noun.size() && w.ends_with(noun) &&
+        question.contains(std::string(w.substr(0, w.size() - noun.size())) + std::string(adjective)))
+      return true;
+  return false;
+}
+
 // 3. A capability with the same inputs whose name lacks a word of this one's name, when the
 // question says none of those words and the look-alike takes the values it states. The
 // look-alikes and the words of this name theirs lack are the index's (`find_look_alikes`).
@@ -636,7 +650,7 @@ void check_twins(ReadingState& s) {
     // a method of its own ("the QR algorithm"): of another ("matrix methods") it says nothing.
     const bool own_method = names_own_method(s, s.procedure);
     const bool said = !question.empty() && std::any_of(apart.begin(), apart.end(), [&](const std::string& w) {
-      return question.contains(w) && (own_method || !in_word_list(METHOD_NOUNS, w));
+      return says_word_or_its_adjective(question, w) && (own_method || !in_word_list(METHOD_NOUNS, w));
     });
     // Where the question's words name this capability's result, a look-alike that does not
     // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart

@@ -299,7 +299,8 @@ std::optional<std::string> count_of_numbers_asked(std::span<const Token> tokens)
 // The question without the method it names after what the method is used on ("by the
 // cofactor expansion method"); nothing where it names none so.
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens);
-// Whether a capability's name holds every word of a named method.
+// Whether a capability's name holds every word of a named method, or one of them, the rest
+// being words of its method text ("Newton-Raphson" of Newton's method).
 bool is_named_method_of(const ProcedureWords& procedure, std::span<const std::string> method);
 
 // Whether the asked words name a capability's main result in words its texts need not use:

@@ -39,7 +39,21 @@ struct NormalisedText {
   std::vector<Replaced> replaced;  // by position; empty, unallocated, for plain text
 };
 
-// Reads at most 2000 characters; each counts once even when written as two.
+// What a superscript character writes as an exponent ("⁻¹" as "-1", "ᵀ" as "T"), or 0.
+char32_t superscript_as_typed(char32_t c) {
+  switch (c) {
+    case 0x2070: return U'0';
+    case 0x00B9: return U'1';
+    case 0x00B2: return U'2';
+    case 0x00B3: return U'3';
+    case 0x207B: return U'-';
+    case 0x1D40: return U'T';
+    default: return c >= 0x2074 && c <= 0x2079 ? U'4' + (c - 0x2074) : 0;
+  }
+}
+
+// Reads at most 2000 characters; each counts once even when written as two. A run of
+// superscripts is the exponent it writes: "A⁻¹" reads as "A^-1", "Lᵀ" as "L^T".
 NormalisedText normalise_text(std::string_view text) {
   NormalisedText out;
   out.chars.reserve(std::min(text.size(), kQuestionCharacterLimit) + 8);
@@ -50,9 +64,17 @@ NormalisedText normalise_text(std::string_view text) {
     }
   };
   std::size_t i = 0;
+  bool exponent = false;  // the last character read was a superscript
   for (std::size_t read = 0; i < text.size() && read < kQuestionCharacterLimit; ++read) {
     const std::int32_t scalar = detail::next_scalar(text, i);
     const char32_t c = scalar < 0 ? kReplacement : static_cast<char32_t>(scalar);
+    if (const char32_t as = superscript_as_typed(c)) {
+      if (!exponent) out.chars.push_back(U'^');
+      exponent = true;
+      put(c, std::u32string_view(&as, 1));
+      continue;
+    }
+    exponent = false;
     switch (c) {
       case 0x2212: case 0x2013: case 0x2014: put(c, U"-"); break;
       case 0x2018: case 0x2019: put(c, U"'"); break;
@@ -62,6 +84,9 @@ NormalisedText normalise_text(std::string_view text) {
       case 0x00D7: case 0x00B7: case 0x22C5: put(c, U"*"); break;
       case 0x2261: put(c, U"="); break;  // "A ≡ [[...]]" names as "=" does
       case 0x00A0: out.chars.push_back(U' '); break;
+      // An arrow or harpoon written over a name marks it as a vector ("a⃗"): the name is that
+      // of the vector.
+      case 0x20D0: case 0x20D1: case 0x20D6: case 0x20D7: case 0x20E1: break;
       default: out.chars.push_back(c);
     }
   }

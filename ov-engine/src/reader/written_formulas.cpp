@@ -16,6 +16,7 @@
 #include "notation.hpp"
 #include "polynomial_formula.hpp"
 #include "reader_text.hpp"
+#include "ov/json.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
 #include "ov/unicode_text.hpp"
@@ -179,11 +180,6 @@ AskedWords asked_before(std::span<const Token> t, std::size_t formula) {
   return out;
 }
 
-std::optional<std::size_t> entry_of(const ReaderIndex& index, std::string_view key) {
-  for (std::size_t k = 0; k < index.capabilities.size(); ++k)
-    if (index.capabilities[k].key == key) return k;
-  return std::nullopt;
-}
 
 // One naming of a formula: the name, the formula's tokens [first, end), and the tokens the
 // naming takes with it when it goes, [drop_first, drop_last].
@@ -359,6 +355,38 @@ std::optional<std::vector<Token>> described_quantities_in_place(std::span<const 
   return std::nullopt;
 }
 
+std::optional<std::size_t> entry_of(const ReaderIndex& index, std::string_view key) {
+  for (std::size_t k = 0; k < index.capabilities.size(); ++k)
+    if (index.capabilities[k].key == key) return k;
+  return std::nullopt;
+}
+
+std::optional<std::vector<Token>> inverses_named_as_formulas(std::span<const Token> t) {
+  std::optional<std::vector<Token>> out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i + 4 < t.size(); ++i) {
+    if (t[i].kind != TokenKind::Word || !is_symbol_shaped(t[i].text)) continue;
+    const std::optional<NamingLink> link = naming_link_at(t, i, NamingRule{.let = true});
+    if (!link || link->sign) continue;
+    const std::size_t j = link->value;
+    if (j + 3 >= t.size() || !is_word(t[j], "the") || !is_word(t[j + 2], "of")) continue;
+    const bool inverse = is_word(t[j + 1], "inverse");
+    if (!inverse && !is_word(t[j + 1], "transpose")) continue;
+    const Token& of = t[j + 3];
+    const bool ends = j + 4 == t.size() || in_punctuation_set(t[j + 4], CLAUSE_PUNCTUATION) || is_word(t[j + 4], "and");
+    if (of.kind != TokenKind::Word || !is_symbol_shaped(of.text) || of.text == t[i].text || !ends) continue;
+    if (!out) out.emplace();
+    out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.begin() + static_cast<std::ptrdiff_t>(i));
+    std::vector<Token> formula = tokenize_question(t[i].text + " = " + of.text + (inverse ? "^{-1}" : "^T"));
+    formula.front().spaced = t[i].spaced;
+    out->insert(out->end(), formula.begin(), formula.end());
+    copied = j + 4;
+    i = j + 3;
+  }
+  if (out) out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.end());
+  return out;
+}
+
 std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token> t) {
   std::optional<std::vector<Token>> out;
   std::optional<NameCounts> names;
@@ -524,6 +552,49 @@ std::optional<std::vector<Token>> columns_as_written(std::span<const Token> t) {
     if (out) out->push_back(t[i]);
     if (column) i += 2;
   }
+  return out;
+}
+
+std::optional<std::vector<Token>> columns_read_as_vectors(std::span<const Token> t) {
+  std::optional<std::vector<Token>> out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    // "columns of", "column vectors of", perhaps "the matrix" or "matrix", then the matrix.
+    std::size_t k = i;
+    if (t[k].word == "column" && k + 1 < t.size() && normalise_word(t[k + 1].word) == "vector") ++k;
+    else if (t[k].word != "columns") continue;
+    if (k + 2 >= t.size() || t[k + 1].word != "of") continue;
+    std::size_t v = k + 2;
+    if (v + 1 < t.size() && is_article(t[v]) && is_value_noun(t[v + 1])) ++v;
+    if (v + 1 < t.size() && t[v].word == "matrix") ++v;
+    const Token* value = t[v].kind == TokenKind::Group ? &t[v]
+                         : t[v].kind == TokenKind::Word ? value_named(t, t[v].text)
+                                                        : nullptr;
+    if (value == nullptr || value->kind != TokenKind::Group) continue;
+    const std::optional<JsonValue> rows = parse_stated_list(value->text);
+    if (!rows || !rows->is_array() || rows->as_array().empty() || !rows->as_array().front().is_array()) continue;
+    const std::size_t width = rows->as_array().front().as_array().size();
+    if (width == 0 || std::any_of(rows->as_array().begin(), rows->as_array().end(), [&](const JsonValue& row) {
+          return !row.is_array() || row.as_array().size() != width;
+        }))
+      continue;
+    JsonArray columns;
+    for (std::size_t c = 0; c < width; ++c) {
+      JsonArray column;
+      for (const JsonValue& row : rows->as_array()) column.push_back(row.as_array()[c]);
+      columns.push_back(JsonValue::array(std::move(column)));
+    }
+    if (!out) out.emplace();
+    out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.begin() + static_cast<std::ptrdiff_t>(i));
+    for (Token& token : tokenize_question("vectors " + write_json(JsonValue::array(std::move(columns))))) {
+      token.spaced = true;
+      out->push_back(std::move(token));
+    }
+    out->at(out->size() - 2).spaced = t[i].spaced;
+    copied = v + 1;
+    i = v;
+  }
+  if (out) out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.end());
   return out;
 }
 

@@ -45,6 +45,15 @@ std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token>
 // as "Find the number of pivots of A = [[...]].". Nothing for any other question.
 std::optional<std::vector<Token>> described_quantities_in_place(std::span<const Token> tokens);
 
+// The place of the capability `key` among the index's capabilities, if it is there.
+std::optional<std::size_t> entry_of(const ReaderIndex& index, std::string_view key);
+
+// The question with a name given the inverse or the transpose of another in words ("B is
+// the inverse of C", "Let B be the transpose of C") written as the formula it is given
+// ("B = C^{-1}", "B = C^T"), which then stands for it where the question speaks of it.
+// Nothing where it gives none.
+std::optional<std::vector<Token>> inverses_named_as_formulas(std::span<const Token> tokens);
+
 // The question with the norm, length or magnitude of a formula of its values written as
 // that formula between bars ("the norm of (u x v)" and "||u x v||" as "|u x v|"), where
 // some capability's result formula is that very length (the parallelogram's area |u x v|,
@@ -55,6 +64,12 @@ std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::
 // 1)^T, x2 = ...") written as the vector itself: a column of those entries, no formula.
 // Nothing where it writes none.
 std::optional<std::vector<Token>> columns_as_written(std::span<const Token> tokens);
+
+// The question with "the columns of M", M a matrix it writes or names, written as the
+// vectors those columns are ("Are the columns of [[1, 2], [3, 4], [5, 6]] linearly
+// independent?" as "Are the vectors [[1, 3, 5], [2, 4, 6]] linearly independent?"), for a
+// capability that takes its vectors one per row. Nothing where it speaks of no columns so.
+std::optional<std::vector<Token>> columns_read_as_vectors(std::span<const Token> tokens);
 
 // The question with the transpose it asks a quantity of that the matrix and its transpose
 // share ("the determinant of A^T", "the singular values of A^T", the rank of "A^T A")

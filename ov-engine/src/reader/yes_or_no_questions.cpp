@@ -12,6 +12,7 @@
 
 #include "names_never_given.hpp"
 #include "naming.hpp"
+#include "notation.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "request_sentences.hpp"
@@ -409,6 +410,20 @@ std::optional<std::vector<Token>> request_if_so(std::span<const Token> tokens) {
       word_among(tokens, verb + 1, {"its", "their", "the"}) && verb + 2 < request_end &&
       (c->has ? normalise_word(tokens[request_end - 1].word) == normalise_word(tokens[c->asked_end - 1].word)
               : verb + 3 == request_end && result_makes(tokens[verb + 2].word, tokens[c->had].word));
+  // Or by the subject's own name raised to -1, which writes its inverse ("Is B = [[...]]
+  // invertible? If so, compute B^{-1}.").
+  const auto names_subject = [&](const Token& name) {
+    return name.kind == TokenKind::Word &&
+           std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(c->subject),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(c->subject_end),
+                       [&](const Token& t) { return t.kind == TokenKind::Word && t.text == name.text; });
+  };
+  if (!pronoun && !noun && !c->has && verb + 2 < request_end && names_subject(tokens[verb + 1]) &&
+      past_inverse_exponent(tokens, verb + 2) == request_end && result_makes("inverse", tokens[c->had].word)) {
+    std::vector<Token> asked = request_of_subject(tokens, *c, tokens[verb], 0, 0, request_end);
+    asked.insert(asked.begin() + static_cast<std::ptrdiff_t>(c->asking) + 2, word_token_of("inverse"));
+    return asked;
+  }
   if (!pronoun && !noun) return std::nullopt;
   if (pronoun) return request_of_subject(tokens, *c, tokens[verb], c->had, c->asked_end, request_end);
   return request_of_subject(tokens, *c, tokens[verb], verb + 2, request_end, request_end);

@@ -158,7 +158,7 @@ struct ResultWord {
   std::string_view result;
   std::string_view object;  // empty when the result alone tells
 };
-inline constexpr std::array<ResultWord, 13> RESULT_WORDS = {{
+inline constexpr std::array<ResultWord, 14> RESULT_WORDS = {{
     {"solve", "solution", "equation"},
     {"add", "sum", ""},
     {"subtract", "difference", ""},
@@ -172,6 +172,7 @@ inline constexpr std::array<ResultWord, 13> RESULT_WORDS = {{
     {"long", "norm", ""},
     {"integrate", "integral", ""},
     {"fit", "fit", "line"},
+    {"scale", "product", "scalar"},
 }};
 // The verb that asks for an equation's solution, with that result.
 inline constexpr const ResultWord& SOLVE_WORD = RESULT_WORDS[0];

@@ -152,6 +152,10 @@ struct Reading {
   // starts from x0 alone): `ask` counts them as unplaced where the reading of another
   // capability that computes the quantity asked takes them.
   std::vector<std::string> unused_context;
+  // An abbreviation the question writes that this capability's words never mention ("QR"
+  // beside the LU decomposition): where another reading's capability is named by it, that
+  // one is the question's.
+  std::string unmentioned_abbreviation;
   // Needs that stand where the question speaks of a name it never gives ("the cross product
   // of u and w" with u and v given leaves the input v empty), each with that name: the
   // message names the name, never the input's symbol, which the question has given a value
