@@ -1,5 +1,6 @@
 #include "procedures/quadrature/quadrature_steps.hpp"
 
+#include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "ov/boxes.hpp"
