@@ -93,6 +93,36 @@ std::optional<double> settled_in_ball(const ExactInt& n, const ExactInt& d, long
   return x + 0.0;
 }
 
+// Each entry (i, j) of a block's columns (`rows` x `cols`) but those `decided` elsewhere,
+// settled in a ball of radius 2^bound about num / den, num as `numerator(i, j, num)`
+// writes it.
+template <class Numerator>
+GapColumns settled_columns(std::size_t rows, std::size_t cols, const ExactInt& den, long bound,
+                           const std::vector<bool>& decided, Numerator numerator) {
+  GapColumns found;
+  NearestLeadingPart part{DoubleMatrix(rows, cols)};
+  bool settled = true;
+  ExactInt num;
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) {
+      if (decided[i * cols + j]) continue;
+      numerator(i, j, num);
+      bool nonzero = false;
+      const std::optional<double> x = settled_in_ball(num, den, bound, nonzero, found.held);
+      if (!x) {
+        settled = false;
+        continue;
+      }
+      part.Ak(i, j) = *x;
+      part.rounded_to_zero = part.rounded_to_zero || nonzero;
+      found.zero_undecided = found.zero_undecided || (*x == 0.0 && !nonzero);
+    }
+  }
+  found.zero_undecided = found.zero_undecided && !part.rounded_to_zero;
+  if (settled) found.part = std::move(part);
+  return found;
+}
+
 // The columns of A_k that a block of G on both sides of c gives, from A's columns N of
 // the block (integers over the denominator D), each entry settled from A - T_e at the
 // order m; entries `decided` elsewhere are left alone.
@@ -120,33 +150,15 @@ ov::ScriptResultOf<GapColumns> filtered_columns(const ScaledMatrix& N, const Exa
                                               [&] { return solve_exact_scaled(M, scaled_transpose(N)); }));
   // Entry (i, j) of A - T_e: (N_ij X.den - 2^max(e, 0) D^2m X_ji) / (D X.den), each a few
   // products of X's long integers with shorter ones.
+  const ExactInt den = D * X.den;
+  ExactInt term;
   return counted_stage([&] { return longest_bits(X.nums); }, [&]() -> ov::ScriptResultOf<GapColumns> {
     OV_TRY(charge_steps(8 * rows * b));
-    GapColumns found;
-    NearestLeadingPart part{DoubleMatrix(rows, b)};
-    bool settled = true;
-    const ExactInt den = D * X.den;
-    ExactInt num, term;
-    for (std::size_t i = 0; i < rows; ++i) {
-      for (std::size_t j = 0; j < b; ++j) {
-        if (decided[i * b + j]) continue;
-        term = Dm * X.at(j, i);
-        mpz_mul_2exp(term.get_mpz_t(), term.get_mpz_t(), static_cast<mp_bitcnt_t>(std::max(f.e, 0L)));
-        num = N.at(i, j) * X.den - term;
-        bool nonzero = false;
-        const std::optional<double> x = settled_in_ball(num, den, f.bound, nonzero, found.held);
-        if (!x) {
-          settled = false;
-          continue;
-        }
-        part.Ak(i, j) = *x;
-        part.rounded_to_zero = part.rounded_to_zero || nonzero;
-        found.zero_undecided = found.zero_undecided || (*x == 0.0 && !nonzero);
-      }
-    }
-    found.zero_undecided = found.zero_undecided && !part.rounded_to_zero;
-    if (settled) found.part = std::move(part);
-    return found;
+    return settled_columns(rows, b, den, f.bound, decided, [&](std::size_t i, std::size_t j, ExactInt& num) {
+      term = Dm * X.at(j, i);
+      mpz_mul_2exp(term.get_mpz_t(), term.get_mpz_t(), static_cast<mp_bitcnt_t>(std::max(f.e, 0L)));
+      num = N.at(i, j) * X.den - term;
+    });
   }, StepCost::kLongByShort);
 }
 
@@ -252,7 +264,7 @@ ov::ScriptResultOf<GapColumns> leading_part_beside_one_value(const ScaledMatrix&
   ScaledMatrix Gi = square ? multiply_scaled(X, scaled_transpose(X)) : ScaledMatrix{b, b, X.nums, 1};
   Gi.den = 1;
   ScaledMatrix W = Bt, next;
-  ExactInt c, num, dnm;
+  ExactInt c, dnm;
   for (long p = 1;; ++p) {
     const long bound = one_value_bound(below, above, p);
     // W = Bt Gi^(p-1) and c = (den / D)^2 tr(G^-p) in the same units, the sum of the
@@ -268,31 +280,15 @@ ov::ScriptResultOf<GapColumns> leading_part_beside_one_value(const ScaledMatrix&
       for (std::size_t k = 0; k < W.nums.size(); ++k) c += W.nums[k] * Bt.nums[k];
       return ov::Ok{};
     }));
-    GapColumns found;
-    OV_TRY(counted_stage([&] { return longest_bits(W.nums); }, [&]() -> ov::ScriptResultOf<ov::Ok> {
+    dnm = D * c;
+    const auto settle_order = [&]() -> ov::ScriptResultOf<GapColumns> {
       OV_TRY(charge_steps(4 * rows * b));
-      NearestLeadingPart part{DoubleMatrix(rows, b)};
-      bool settled = true;
-      dnm = D * c;
-      for (std::size_t i = 0; i < rows; ++i) {
-        for (std::size_t j = 0; j < b; ++j) {
-          if (decided[i * b + j]) continue;
-          num = N.at(i, j) * c - den * W.at(i, j);
-          bool nonzero = false;
-          const std::optional<double> x = settled_in_ball(num, dnm, bound, nonzero, found.held);
-          if (!x) {
-            settled = false;
-            continue;
-          }
-          part.Ak(i, j) = *x;
-          part.rounded_to_zero = part.rounded_to_zero || nonzero;
-          found.zero_undecided = found.zero_undecided || (*x == 0.0 && !nonzero);
-        }
-      }
-      found.zero_undecided = found.zero_undecided && !part.rounded_to_zero;
-      if (settled) found.part = std::move(part);
-      return ov::Ok{};
-    }, StepCost::kLongByShort));
+      return settled_columns(rows, b, dnm, bound, decided, [&](std::size_t i, std::size_t j, ExactInt& num) {
+        num = N.at(i, j) * c - den * W.at(i, j);
+      });
+    };
+    GapColumns found =
+        OV_TRY(counted_stage([&] { return longest_bits(W.nums); }, settle_order, StepCost::kLongByShort));
     keep_order(kept, std::move(found), told);
     if (kept.part && !kept.zero_undecided) break;
     // The next order, up to the first past 2^-kLowestFilterBound, where it fits: its
