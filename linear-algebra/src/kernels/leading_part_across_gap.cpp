@@ -183,11 +183,29 @@ void keep_order(GapColumns& kept, GapColumns found, bool told) {
 // s r^(2p-1) on each other one. Every entry of A - T_p then lies within s r^(2p-1) of
 // A_k's, where (b - 1) r <= 1: within 2^(below / 2 + (2p - 1) (below - above) / 2) for
 // s^2 <= 2^below and r^2 < 2^(below - above), taken where r^2 < 2^-kOneValueApart (a
-// block has ten columns at most). Each order gains r^2 for one product by G^-1, up to
-// kOneValueOrders of them.
+// block has ten columns at most). The orders p - 1 = 0, 1, 2, 4, 8, ... are taken, each
+// from the last by one product with the power of G^-1 it reached and one squaring of that
+// power: the bound falls by r^2 for each power of G^-1 at the work of a few products, up
+// to the power kOneValuePowers.
 constexpr long kOneValueApart = 8;
-constexpr long kOneValueOrders = 16;
+constexpr long kOneValuePowers = 1024;
 long one_value_bound(long below, long above, long p) { return ceil_half(below + (2 * p - 1) * (below - above)); }
+
+// P P for a symmetric P of integers: its upper triangle summed, its lower one mirrored.
+void square_symmetric(const ScaledMatrix& P, ScaledMatrix& out) {
+  const std::size_t n = P.rows;
+  out.rows = out.cols = n;
+  out.nums.resize(n * n);
+  out.den = P.den * P.den;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i; j < n; ++j) {
+      ExactInt& x = out.at(i, j);
+      mpz_set_ui(x.get_mpz_t(), 0);
+      for (std::size_t l = 0; l < n; ++l) mpz_addmul(x.get_mpz_t(), P.at(i, l).get_mpz_t(), P.at(l, j).get_mpz_t());
+      if (j > i) out.at(j, i) = x;
+    }
+  }
+}
 
 }  // namespace
 
@@ -263,17 +281,18 @@ ov::ScriptResultOf<GapColumns> leading_part_beside_one_value(const ScaledMatrix&
   Bt.den = 1;
   ScaledMatrix Gi = square ? multiply_scaled(X, scaled_transpose(X)) : ScaledMatrix{b, b, X.nums, 1};
   Gi.den = 1;
-  ScaledMatrix W = Bt, next;
+  // W = Bt Gi^e, from the last W times P = Gi^(e/2).
+  ScaledMatrix W = Bt, P, next;
   ExactInt c, dnm;
-  for (long p = 1;; ++p) {
-    const long bound = one_value_bound(below, above, p);
-    // W = Bt Gi^(p-1) and c = (den / D)^2 tr(G^-p) in the same units, the sum of the
-    // entries of W times those of Bt: T_p = (den / D) W / c, and entry (i, j) of A - T_p
-    // is (N_ij c - den W_ij) / (D c).
+  for (long e = 0;; e = e == 0 ? 1 : 2 * e) {
+    const long bound = one_value_bound(below, above, e + 1);
+    // c = (den / D)^2 tr(G^-(e+1)) in W's units, the sum of the entries of W times those
+    // of Bt: T_(e+1) = (den / D) W / c, and entry (i, j) of A - T_(e+1) is
+    // (N_ij c - den W_ij) / (D c).
     OV_TRY(counted_stage([&] { return longest_bits(W.nums); }, [&]() -> ov::ScriptResultOf<ov::Ok> {
-      OV_TRY(charge_steps(rows * b + (p > 1 ? rows * b * b : 0)));
-      if (p > 1) {
-        multiply_scaled(W, Gi, next);
+      OV_TRY(charge_steps(rows * b + (e > 0 ? rows * b * b : 0)));
+      if (e > 0) {
+        multiply_scaled(W, e == 1 ? Gi : P, next);
         std::swap(W, next);
       }
       c = 0;
@@ -291,11 +310,22 @@ ov::ScriptResultOf<GapColumns> leading_part_beside_one_value(const ScaledMatrix&
         OV_TRY(counted_stage([&] { return longest_bits(W.nums); }, settle_order, StepCost::kLongByShort));
     keep_order(kept, std::move(found), told);
     if (kept.part && !kept.zero_undecided) break;
-    // The next order, up to the first past 2^-kLowestFilterBound, where it fits: its
-    // product, on integers longer by Gi's.
-    if (p == kOneValueOrders || bound < -kLowestFilterBound) break;
-    const double next_work = work_of_steps(rows * b * b + 5 * rows * b, longest_bits(W.nums) + longest_bits(Gi.nums));
+    // The next order, up to the first past 2^-kLowestFilterBound, where it fits: the
+    // square of P (past the second order) and a product of W and it.
+    if (e == kOneValuePowers || bound < -kLowestFilterBound) break;
+    const double power_bits = e < 2 ? longest_bits(Gi.nums) : 2 * longest_bits(P.nums);
+    const double next_work = work_of_steps(rows * b * b + 5 * rows * b, longest_bits(W.nums) + power_bits) +
+                             (e > 1 ? work_of_steps(b * b * (b + 1) / 2, power_bits) : 0.0);
     if (answer_work_open() && next_work > answer_work_left() / 4) break;
+    if (e == 1) P = Gi;
+    if (e > 1) {
+      OV_TRY(counted_stage([&] { return power_bits; }, [&]() -> ov::ScriptResultOf<ov::Ok> {
+        OV_TRY(charge_steps(b * b * (b + 1) / 2));
+        square_symmetric(P, next);
+        std::swap(P, next);
+        return ov::Ok{};
+      }));
+    }
   }
   return kept;
 }
