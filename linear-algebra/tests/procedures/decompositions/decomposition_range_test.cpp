@@ -668,6 +668,22 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
         {"error2", "0"},
         {"errorF", "0"}},
        true},
+      // Wide, sigma_5 = 2e-504 and sigma_6 = 1e-515, 37 binades apart: A_5 is A but for
+      // -1e23, a tie of two doubles that the tail moves to the lower one, told only by the
+      // 33rd order of the pseudo-inverse's powers (an SVD of the decimals at 2000 and 3500 digits).
+      {"a wide graded matrix whose A_5 turns a tie", "low_rank_approximation",
+       {{"A", "[[1e-228, 0, 0, -1e-239, 0, 1e-226, 0, 0], [1e-257, 0, 0, -1e-268, 0, -1e-255, 0, 0], [-1e50, 1e-237, "
+              "-1e-242, 1e39, -1e-189, 1e52, -1e-197, -1e-136], [1e-33, 1e-320, 0, -1e-44, -1e-272, 1e-31, 1e-280, "
+              "-1e-219], [-1e30, -1e-257, -1e-262, -1e19, -1e-209, -1e32, 1e-217, 1e-156], [-1e34, 1e-253, 1e-258, "
+              "-1e23, -1e-205, 1e36, -1e-213, 1e-152]]"},
+        {"k", "5"}},
+       {{"approximation", "1e-228, 0, 0, -1e-239, 0, 1e-226, 0, 0, 1e-257, 0, 0, -1e-268, 0, -1e-255, 0, 0, -1e50, "
+                          "1e-237, -1e-242, 1e39, -1e-189, 1e52, -1e-197, -1e-136, 1e-33, 1e-320, 0, -1e-44, -1e-272, "
+                          "1e-31, 1e-280, -1e-219, -1e30, -1e-257, -1e-262, -1e19, -1e-209, -1e32, 1e-217, 1e-156, "
+                          "-1e34, 1e-253, 1e-258, -1.0000000000000001e23, -1e-205, 1e36, -1e-213, 1e-152"},
+        {"error2", "0"},
+        {"errorF", "0"}},
+       true},
       // sigma_2 and sigma_3 of the lower block 9.332636185032189e-302 +/- 3.1083923e-317,
       // beside sigma_1 = 1e307: the block is settled at its own size.
       {"a close pair in a block far below sigma_1", "low_rank_approximation",
