@@ -14,6 +14,7 @@
 
 #include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
+#include "kernels/leading_part_across_gap.hpp"
 #include "kernels/orthogonal_factor.hpp"
 #include "kernels/rational_polynomials.hpp"
 #include "la/cholesky.hpp"
@@ -207,13 +208,16 @@ ov::ScriptResultOf<std::optional<ScaledMatrix>> stretch_of(const ScaledMatrix& U
 // rounding boundary, where more precision alone may never decide). Of the entries shown
 // as 0 that A's zeros do not make so: `rounded_to_zero` where one's ball leaves 0 out (a
 // nonzero value below the double range), `zero_undecided` where one's ball holds 0 (an
-// exact 0, or a value below what the precision tells).
+// exact 0, or a value below what the precision tells). `held`: of the entries whose ball
+// holds a point where rounding changes, the most bits of its own size one holds (as in
+// GapColumns).
 struct Settled {
   DoubleMatrix rounded;
   bool settled = true;
   double short_by = 0;
   bool rounded_to_zero = false;
   bool zero_undecided = false;
+  double held = -INFINITY;
 };
 
 // Each entry within a radius of its own, `radius(i, j)`; settle takes one for all.
@@ -246,6 +250,10 @@ Settled settle_within(const MpMatrix& Y, Radius radius, Zero zero) {
         continue;
       }
       s.settled = false;
+      // The point that the ball holds lies within twice the error of y, and 2^-1075 from 0
+      // at least.
+      const double size = mpfr_zero_p(y) ? -1075.0 : std::max(static_cast<double>(mpfr_get_exp(y) - 1), -1075.0);
+      s.held = std::max(s.held, size - static_cast<double>(mpfr_get_exp(error.get())) - 2);
       // The distance from y to the nearer midpoint between its double and a neighbour.
       const double x = mpfr_get_d(y, MPFR_RNDN);
       mpfr_set_inf(distance.get(), 1);
@@ -782,190 +790,6 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_scaled_stretch(const Nea
   return scaled.answer;
 }
 
-// ---- The leading part of a matrix across a wide gap --------------------------------------
-
-namespace {
-
-// Where the eigenvalues of G = A^T A below c (the tail) lie far below those above it,
-// A_k = A - T, T = A Q with Q the projector onto the tail, lies close to the exact
-// rational A - T_e, T_e = e^m A (G^m + e^m I)^-1 for a point e between them. On a
-// singular triplet (s, u, v) of A, T_e has s e^m / (s^2m + e^m) where T has s in the tail
-// and 0 above it, so that T_e - T has singular values s^(2m+1) / (s^2m + e^m) <=
-// s^(2m+1) / e^m in the tail and s e^m / (s^2m + e^m) <= e^m / s^(2m-1) above it: every
-// entry of A - T_e lies within the larger of those of A_k's. With the tail at most t and
-// the values above it at least S, at e^m = t^(m+1/2) S^(m-1/2) both are t (t / S)^(m-1/2),
-// far below t where the gap is wide, and the further the higher the order m.
-//
-// The exponents of e^m and of that bound, from what is known of the eigenvalues (t^2 <=
-// 2^below, S^2 > 2^above), each rounded so that the bound holds.
-long floor_quotient(long x, long d) { return x >= 0 ? x / d : -((-x + d - 1) / d); }
-long ceil_half(long x) { return -floor_quotient(-x, 2); }
-struct FilterExponents {
-  long e = 0, bound = 0;
-};
-FilterExponents filter_exponents(long below, long above, long m) {
-  FilterExponents f;
-  f.e = floor_quotient((2 * m + 1) * below + (2 * m - 1) * above, 4);
-  f.bound = std::max(ceil_half((2 * m + 1) * below - 2 * f.e), ceil_half(2 * f.e - (2 * m - 1) * above));
-  return f;
-}
-// The filter is tried where its first order's bound lies below 2^-kFilterFirstBound, past
-// the rounding of every number the doubles hold but those within as little of a tie, and
-// higher orders where S / t > 2^kFilterGain: each order then lowers its bound by that
-// many binades, so that a few settle every entry and tell 0s from values as small as
-// the tries at precisions would. Across a narrower gap the orders gain too little on
-// each other, and the tries tell a 0 for less work.
-constexpr long kFilterFirstBound = 1100;
-constexpr long kFilterGain = 512;
-// The orders tried, each where the last left an entry unsettled or a 0 untold, as long as
-// the next one's bound lies above 2^-kLowestFilterBound (as far as the tries at
-// precisions go, kLargestSettlePrecision bits below the double range) and its work,
-// foreseen from the last one's (the integers of G^m grow m-fold, and the elimination's
-// work as their length to the power 2.5), fits in a quarter of what the answer has left.
-constexpr long kFilterOrders = 8;
-constexpr long kLowestFilterBound = kLargestSettlePrecision - ov::kHalfSubnormalExponent;
-
-// x = n / d (d > 0) settled in a ball of radius 2^bound: the double every value in it
-// rounds to, or nothing; `nonzero` where that double is 0 and the ball leaves 0 out.
-std::optional<double> settled_in_ball(const ExactInt& n, const ExactInt& d, long bound, bool& nonzero) {
-  const double x = signed_quotient_to_float(n, d);
-  if (!std::isfinite(x)) return std::nullopt;
-  // num / den > 2^bound, for an end's distance num / den.
-  ExactInt scaled;
-  const auto beyond = [&](const ExactInt& num, const ExactInt& den) {
-    if (bound < 0) {
-      mpz_mul_2exp(scaled.get_mpz_t(), num.get_mpz_t(), static_cast<mp_bitcnt_t>(-bound));
-      return scaled > den;
-    }
-    mpz_mul_2exp(scaled.get_mpz_t(), den.get_mpz_t(), static_cast<mp_bitcnt_t>(bound));
-    return num > scaled;
-  };
-  // x - p / q = (n q - p d) / (d q) from each end p / q of the cell, strictly inside it.
-  const RoundingCell cell = rounding_cell(x);
-  if (!beyond(ExactInt(n * cell.lo.get_den() - cell.lo.get_num() * d), ExactInt(d * cell.lo.get_den())) ||
-      !beyond(ExactInt(cell.hi.get_num() * d - n * cell.hi.get_den()), ExactInt(d * cell.hi.get_den())))
-    return std::nullopt;
-  nonzero = x == 0.0 && beyond(ExactInt(abs(n)), d);
-  return x + 0.0;
-}
-
-// The columns of A_k that a block of G on both sides of c gives, from A's columns N of
-// the block (integers over the denominator D), each entry settled from A - T_e at the
-// order m; entries `decided` elsewhere are left alone. `zero_undecided` where a 0 is
-// shown whose ball holds 0 and none is proved nonzero. Nothing where an entry does not
-// settle.
-struct Filtered {
-  NearestLeadingPart part;
-  bool zero_undecided = false;
-};
-template <class Decided>
-ov::ScriptResultOf<std::optional<Filtered>> filtered_columns(const ScaledMatrix& N, const ExactInt& D,
-                                                            const FilterExponents& f, long m, Decided decided) {
-  using Found = std::optional<Filtered>;
-  const std::size_t rows = N.rows, b = N.cols;
-  // T_e = e^m D^(2m-1) N M^-1 for M = (N^T N)^m + e^m D^2m I. Where e^m <= 1, T_e =
-  // D^(2m-1) N M^-1 for M = (N^T N)^m / e^m + D^2m I instead: M is a matrix of integers.
-  OV_TRY(charge_steps((2 * rows + 2 * static_cast<std::size_t>(m - 1) * b) * b * b));
-  if (answer_work_open())
-    charge_work(work_of_steps(2 * rows * b * b, longest_bits(N.nums)) +
-                    work_of_steps(2 * static_cast<std::size_t>(m - 1) * b * b * b, m * 2 * longest_bits(N.nums)),
-                2 * rows * b * b);
-  const ScaledMatrix gram = multiply_scaled(scaled_transpose(N), N);
-  ScaledMatrix M = gram;
-  for (long k = 1; k < m; ++k) M = multiply_scaled(M, gram);
-  ExactInt Dm = 1;
-  for (long k = 0; k < m; ++k) Dm *= D * D;
-  ExactInt shift;
-  mpz_mul_2exp(shift.get_mpz_t(), Dm.get_mpz_t(), static_cast<mp_bitcnt_t>(std::max(f.e, 0L)));
-  for (ExactInt& x : M.nums) mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(std::max(-f.e, 0L)));
-  for (std::size_t i = 0; i < b; ++i) M.at(i, i) += shift;
-  // The elimination's integers grow to b times the length of M's.
-  const ScaledMatrix X = OV_TRY(counted_stage([&] { return static_cast<double>(b) * longest_bits(M.nums); },
-                                              [&] { return solve_exact_scaled(M, scaled_transpose(N)); }));
-  // Entry (i, j) of A - T_e: (N_ij X.den - 2^max(e, 0) D^2m X_ji) / (D X.den), each a few
-  // products of X's long integers with shorter ones.
-  return counted_stage([&] { return longest_bits(X.nums); }, [&]() -> ov::ScriptResultOf<Found> {
-    OV_TRY(charge_steps(8 * rows * b));
-    Filtered found{NearestLeadingPart{DoubleMatrix(rows, b)}};
-    const ExactInt den = D * X.den;
-    ExactInt num, term;
-    for (std::size_t i = 0; i < rows; ++i) {
-      for (std::size_t j = 0; j < b; ++j) {
-        if (decided(i, j)) continue;
-        term = Dm * X.at(j, i);
-        mpz_mul_2exp(term.get_mpz_t(), term.get_mpz_t(), static_cast<mp_bitcnt_t>(std::max(f.e, 0L)));
-        num = N.at(i, j) * X.den - term;
-        bool nonzero = false;
-        const std::optional<double> x = settled_in_ball(num, den, f.bound, nonzero);
-        if (!x) return Found();
-        found.part.Ak(i, j) = *x;
-        found.part.rounded_to_zero = found.part.rounded_to_zero || nonzero;
-        found.zero_undecided = found.zero_undecided || (*x == 0.0 && !nonzero);
-      }
-    }
-    found.zero_undecided = found.zero_undecided && !found.part.rounded_to_zero;
-    return Found(std::move(found));
-  }, StepCost::kLongByShort);
-}
-
-// Whether the filter comes before the tries: where the tail is 0, or where its first
-// order's bound settles every entry but those within as little of a tie and the tries
-// would start at kFilterPrecision bits or more. Elsewhere its orders' integers, some
-// thousands of bits long and growing through the elimination, mostly cost more than the
-// tries, and the filter is left for where they fail.
-constexpr mpfr_prec_t kFilterPrecision = 4096;
-bool across_gap_first(const EigenvaluesApart& apart, mpfr_prec_t tries_start) {
-  return !apart.below || (filter_exponents(*apart.below, apart.above, 1).bound <= -kFilterFirstBound &&
-                          tries_start >= kFilterPrecision);
-}
-
-// Whether M shows an entry below the double range that is not 0. A 0 of A_k is told from
-// the exact 0 only for the line on numbers below the range, which such an entry has
-// said already.
-bool shows_below_range(const DoubleMatrix& M) {
-  return has_subnormal(M.entries);
-}
-
-// The same at rising orders, up to `orders`, until one settles every entry and tells its
-// 0s (or proves one nonzero, or shows an entry below the double range, or `told` says the
-// other entries of A_k show one), the last that settled them where none tells; a gap too
-// narrow for the orders to gain on each other takes the first alone. Nothing where the
-// first order's bound lies too high or no order settles.
-template <class Decided>
-ov::ScriptResultOf<std::optional<Filtered>> leading_part_across_gap(const ScaledMatrix& N, const ExactInt& D,
-                                                                    const EigenvaluesApart& apart, bool told,
-                                                                    long orders, Decided decided) {
-  using Found = std::optional<Filtered>;
-  if (!apart.below) {
-    // The tail is 0: A_k is A.
-    return Found(Filtered{NearestLeadingPart{rounded(ScaledMatrix{N.rows, N.cols, N.nums, D})}});
-  }
-  const FilterExponents first = filter_exponents(*apart.below, apart.above, 1);
-  const bool wide = first.bound - filter_exponents(*apart.below, apart.above, 2).bound >= kFilterGain;
-  if (!wide && first.bound > -kFilterFirstBound) return Found();
-  Found settled;
-  for (long m = 1; m <= (wide ? orders : 1); ++m) {
-    const FilterExponents f = filter_exponents(*apart.below, apart.above, m);
-    if (m > 1 && f.bound < -kLowestFilterBound) break;
-    const double left = answer_work_left();
-    std::optional<Filtered> found = OV_TRY(filtered_columns(N, D, f, m, decided));
-    const double spent = left - answer_work_left();
-    if (found) {
-      // The last order that settles every entry stands; one that tells its 0s too ends the
-      // search.
-      const bool zeros_told = !found->zero_undecided || told || shows_below_range(found->part.Ak);
-      found->zero_undecided = !zeros_told;
-      settled = std::move(found);
-      if (zeros_told) break;
-    }
-    const double ratio = static_cast<double>(m + 1) / static_cast<double>(m);
-    if (std::isfinite(left) && spent * std::pow(ratio, 2.5) > answer_work_left() / 4) break;
-  }
-  return settled;
-}
-
-}  // namespace
-
 // ---- The leading part of a matrix ---------------------------------------------------------------
 //
 // The projector onto the eigenvalues of G = A^T A above c is (I + sign(H)) / 2 for
@@ -1076,20 +900,40 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
                         precision_for_condition(std::isnan(log2_condition) ? log2_condition : std::max(block_condition, 0.0))};
     // Across a wide gap the columns come from an exact approximation, without a try: first
     // at its first order where that settles them and the tries would start high, else at
-    // rising orders where the tries fail. Where its first order leaves a 0 untold, the tries may tell it for less than
-    // its higher orders, and it stands where they fail.
+    // rising orders where the tries fail. Where its first order leaves a 0 untold, the
+    // tries may tell it for less than its higher orders, and it stands where they fail.
+    // Where the block holds one eigenvalue below c (as many above it as it has columns,
+    // less one), the approximation beside one value takes the filter's place, all of its
+    // orders at once: they cost products alone.
     const bool told = shows_below_range(leading.Ak);
-    std::optional<Filtered> across;
-    if (apart && across_gap_first(*apart, seed.estimated)) {
-      across = OV_TRY(leading_part_across_gap(NB, A.den, *apart, told, 1, decided_in_block));
-      if (across && !across->zero_undecided) {
-        take(across->part);
+    const bool one_value =
+        blocks_on_both_sides == 1 && above - above_elsewhere + 1 == b && apart && apart_for_one_value(*apart);
+    std::vector<bool> decided_mask(m * b);
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t u = 0; u < b; ++u) decided_mask[i * b + u] = decided_in_block(i, u);
+    const auto across_gap = [&](long first_order) {
+      return one_value ? leading_part_beside_one_value(NB, A.den, *apart, told, decided_mask)
+                       : leading_part_across_gap(NB, A.den, *apart, told, first_order, kFilterOrders, decided_mask);
+    };
+    GapColumns across;
+    bool across_tried = false;
+    if (apart && across_gap_first(*apart, seed.estimated, one_value)) {
+      across = OV_TRY(across_gap(1));
+      if (across.part && !across.zero_undecided) {
+        take(*across.part);
         continue;
       }
+      across_tried = one_value;
+    }
+    // An entry that the exact approximation left within 2^-kLargestSettlePrecision of its
+    // size from a point where rounding changes is one that no try settles.
+    if (across.held >= static_cast<double>(kLargestSettlePrecision)) {
+      return SettledOrLast<NearestLeadingPart>{std::nullopt, kLargestSettlePrecision};
     }
     OV_TRY(charge_steps(2 * b * b * b));
     if (answer_work_open()) charge_work(work_of_steps(2 * b * b * b, longest_bits(HB.nums)), 2 * b * b * b);
     const ScaledMatrix H2 = multiply_scaled(HB, HB);
+    double held = across.held;
     const SettledOrLast<NearestLeadingPart> columns = OV_TRY(settle_at_rising_precisions<NearestLeadingPart>(
         seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestLeadingPart>> {
           Attempt<NearestLeadingPart> attempt;
@@ -1140,21 +984,28 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
           mpfr_add(error.get(), error.get(), largest_entry.get(), MPFR_RNDU);
           Settled s = settle(Z, error, decided_in_block);
           attempt.short_by = s.short_by;
+          held = std::max(held, s.held);
           if (s.settled) {
             attempt.answer = NearestLeadingPart{std::move(s.rounded), s.rounded_to_zero};
             attempt.zero_undecided = s.zero_undecided && !s.rounded_to_zero && !told && !shows_below_range(s.rounded);
           }
           return attempt;
         }));
-    if (!columns.answer && apart && !across)
-      across = OV_TRY(leading_part_across_gap(NB, A.den, *apart, told, kFilterOrders, decided_in_block));
-    if (!columns.answer && across) {
-      take(across->part);
+    if (!columns.answer && apart && !across.part && !across_tried) {
+      // The filter's first order, where it came before the tries, is not tried again.
+      across = OV_TRY(across_gap(across_gap_first(*apart, seed.estimated, one_value) ? 2 : 1));
+      held = std::max(held, across.held);
+    }
+    if (!columns.answer && across.part) {
+      take(*across.part);
       continue;
     }
     if (!columns.answer) {
-      // The refusal names the precisions this block was tried at.
-      return SettledOrLast<NearestLeadingPart>{std::nullopt, columns.last_precision, columns.out_of_work};
+      // The refusal names the precisions this block was tried at, and says that the digits
+      // stopped them only where an entry was left within 2^-N of its size from a point
+      // where rounding changes, N the last of them: else more work would have settled it.
+      return SettledOrLast<NearestLeadingPart>{std::nullopt, columns.last_precision,
+                                               !(held >= static_cast<double>(columns.last_precision))};
     }
     last_precision = std::max(last_precision, columns.last_precision);
     take(*columns.answer);

@@ -680,6 +680,43 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
       {"a graded matrix whose A_7 is A", "low_rank_approximation", {{"A", graded}, {"k", "7"}},
        {{"approximation", graded_entries.c_str()}, {"error2", "0"}, {"errorF", "0"}},
        true},
+      // Graded from 9e-323 to 9e102, sigma_7 = 1.7e-402 and sigma_8 = 1.0e-579: A_7 is A
+      // but for 2e23 and 1e23, each a tie of two doubles, which the tail moves by -2.8e-1182
+      // and -7.6e-1183 to the upper one (an SVD of the decimals at 1500 and 2500 digits).
+      {"a graded matrix whose A_7 turns two ties", "low_rank_approximation",
+       {{"A", "[[-8.941e86, 6.734e-6, 8e94, 3.4e-159, 5e-247, 6.728e16, -9e15, -2e10], [8e-6, -9.6e-98, 200, "
+              "-8.45e-251, 0, 8e-76, 5.378e-77, -5.6e-82], [6.53e94, 500, 9e102, 1.2e-151, -9e-239, -7e24, 2e23, "
+              "-5e18], [-4.276e-159, -2e-251, -1e-151, 0, 0, -9e-229, 8.054e-230, 8e-235], [-2e-247, 0, -7e-239, 0, "
+              "0, -3.42e-317, 8.46e-318, 9e-323], [8e16, 7e-76, 6.756e24, 5.21e-229, 5.82e-317, -8.218e-54, -7e-55, "
+              "-1e-60], [3.7e15, 5e-77, 1e23, -7.694e-230, -7.7e-318, 6.093e-55, -7.63e-56, 4e-61], [9e10, "
+              "-2.58e-82, 3e18, 1e-235, -2e-323, -9.908e-60, 6.515e-61, -5e-66]]"},
+        {"k", "7"}},
+       {{"approximation", "-8.941e86, 6.734e-6, 8e94, 3.4e-159, 5e-247, 6.728e16, -9e15, -2e10, 8e-6, -9.6e-98, 200, "
+                          "-8.45e-251, 0, 8e-76, 5.378e-77, -5.6e-82, 6.53e94, 500, 9e102, 1.2e-151, -9e-239, -7e24, "
+                          "2.0000000000000002e23, -5e18, -4.276e-159, -2e-251, -1e-151, 0, 0, -9e-229, 8.054e-230, "
+                          "8e-235, -2e-247, 0, -7e-239, 0, 0, -3.42e-317, 8.46e-318, 9e-323, 8e16, 7e-76, 6.756e24, "
+                          "5.21e-229, 5.82e-317, -8.218e-54, -7e-55, -1e-60, 3.7e15, 5e-77, 1.0000000000000001e23, "
+                          "-7.694e-230, -7.7e-318, 6.093e-55, -7.63e-56, 4e-61, 9e10, -2.58e-82, 3e18, 1e-235, -2e-323, "
+                          "-9.908e-60, 6.515e-61, -5e-66"},
+        {"error2", "0"},
+        {"errorF", "0"}},
+       true},
+      // Wide, sigma_5 = 2e-504 and sigma_6 = 1e-515, 37 binades apart: A_5 is A but for
+      // -1e23, a tie of two doubles that the tail moves to the lower one, told only by the
+      // 33rd order of the pseudo-inverse's powers (an SVD of the decimals at 2000 and 3500 digits).
+      {"a wide graded matrix whose A_5 turns a tie", "low_rank_approximation",
+       {{"A", "[[1e-228, 0, 0, -1e-239, 0, 1e-226, 0, 0], [1e-257, 0, 0, -1e-268, 0, -1e-255, 0, 0], [-1e50, 1e-237, "
+              "-1e-242, 1e39, -1e-189, 1e52, -1e-197, -1e-136], [1e-33, 1e-320, 0, -1e-44, -1e-272, 1e-31, 1e-280, "
+              "-1e-219], [-1e30, -1e-257, -1e-262, -1e19, -1e-209, -1e32, 1e-217, 1e-156], [-1e34, 1e-253, 1e-258, "
+              "-1e23, -1e-205, 1e36, -1e-213, 1e-152]]"},
+        {"k", "5"}},
+       {{"approximation", "1e-228, 0, 0, -1e-239, 0, 1e-226, 0, 0, 1e-257, 0, 0, -1e-268, 0, -1e-255, 0, 0, -1e50, "
+                          "1e-237, -1e-242, 1e39, -1e-189, 1e52, -1e-197, -1e-136, 1e-33, 1e-320, 0, -1e-44, -1e-272, "
+                          "1e-31, 1e-280, -1e-219, -1e30, -1e-257, -1e-262, -1e19, -1e-209, -1e32, 1e-217, 1e-156, "
+                          "-1e34, 1e-253, 1e-258, -1.0000000000000001e23, -1e-205, 1e36, -1e-213, 1e-152"},
+        {"error2", "0"},
+        {"errorF", "0"}},
+       true},
       // sigma_2 and sigma_3 of the lower block 9.332636185032189e-302 +/- 3.1083923e-317,
       // beside sigma_1 = 1e307: the block is settled at its own size.
       {"a close pair in a block far below sigma_1", "low_rank_approximation",
@@ -760,7 +797,8 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
   }
 }
 
-// Results that doubles cannot hold, refused with their cause.
+// Results that doubles cannot hold, or that take more work than one answer is given,
+// refused with their cause.
 TEST(DecompositionRange, ResultsOutOfRangeAreRefused) {
   const std::string too_large(kResultTooLarge), too_small(kNumbersTooSmall);
   const struct {
@@ -780,6 +818,22 @@ TEST(DecompositionRange, ResultsOutOfRangeAreRefused) {
       // error2 = sigma_2 = 1.87e308.
       {"low_rank_approximation", {{"A", "[[1.5e308, 1.5e308], [-1.5e308, 1.2e308]]"}, {"k", "1"}},
        "Best rank-k approximation (Eckart-Young): " + too_large},
+      // The tail v v^T (a - c), v = (1, 0, -1) / sqrt(2), leaves 1e23, a tie of two doubles,
+      // as it is in A_2: no precision settles it.
+      {"low_rank_approximation", {{"A", "[[1e-300, 1, -1e-300], [1, 1e23, 1], [-1e-300, 1, 1e-300]]"}, {"k", "2"}},
+       "Best rank-k approximation (Eckart-Young): the best rank-k approximation of A is so sensitive to its digits that "
+       "no precision up to 10008 bits settles it"},
+      // sigma_7 = 7.1e-589 and sigma_8 = 3.5e-589 move the ties 1e23 and -1e23 by -3.1e-1201
+      // and -5.2e-1472, 4000 and 5000 bits below them (an SVD of the decimals at 2500 digits):
+      // not the digits but the work stops the tries.
+      {"low_rank_approximation",
+       {{"A", "[[0, -1e-230, 1e-289, 0, 0, 0, 0, 1e-278], [1e-230, -1e82, 1e23, 1e-276, 1e-95, 1e-22, 1e-230, 1e34], "
+              "[-1e-289, -1e23, 1e-36, 0, 1e-154, 1e-81, -1e-289, 1e-25], [0, 1e-276, 0, 0, 0, 0, 0, 0], [0, -1e-95, "
+              "-1e-154, 0, 1e-272, -1e-199, 0, -1e-143], [0, -1e-22, 1e-81, 0, -1e-199, -1e-126, 0, -1e-70], [0, "
+              "1e-230, -1e-289, 0, 0, 0, 0, 1e-278], [1e-278, 1e34, 1e-25, 0, -1e-143, -1e-70, -1e-278, -1e-14]]"},
+        {"k", "7"}},
+       "Best rank-k approximation (Eckart-Young): the best rank-k approximation of A takes more work to settle than one "
+       "answer is given: precisions up to 10240 bits were tried"},
   };
   for (const auto& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
