@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "naming.hpp"
 #include "reader_text.hpp"
@@ -538,8 +539,22 @@ bool unknown_of_written_system(std::span<const Token> tokens, std::size_t i) {
   // Or a system of such names alone, said to be one ("Solve the system a = 6; b = -4.").
   const auto says_system = [](const Token& t) { return t.word == "system" || t.word == "solve"; };
   if (!elsewhere && std::none_of(tokens.begin(), tokens.end(), says_system)) return false;
-  const std::optional<EquationSystem> system = read_equation_system(tokens);
-  return system && system->first <= i && i <= system->last;
+  // Every reader asks this of every naming it tries: the span of the system is read once for
+  // the last question on the thread.
+  struct Kept {
+    std::vector<Token> tokens;
+    std::optional<std::pair<std::size_t, std::size_t>> span;
+  };
+  thread_local Kept kept;
+  const auto same = [](const Token& a, const Token& b) {
+    return a.kind == b.kind && a.spaced == b.spaced && a.opens_line == b.opens_line && a.text == b.text;
+  };
+  if (!std::equal(tokens.begin(), tokens.end(), kept.tokens.begin(), kept.tokens.end(), same)) {
+    kept.tokens.assign(tokens.begin(), tokens.end());
+    const std::optional<EquationSystem> system = read_equation_system(tokens);
+    kept.span = system ? std::optional(std::pair(system->first, system->last)) : std::nullopt;
+  }
+  return kept.span && kept.span->first <= i && i <= kept.span->second;
 }
 
 std::size_t past_stated_sentences(std::span<const Token> tokens) {
