@@ -736,18 +736,21 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, const NamedValue
   return out;
 }
 
-JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
+JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named, bool system) {
   JsonArray out;
   for (const NamedValue& v : named) {
-    // A value the question speaks of again is its to place, read or not.
-    if (!v.context) continue;
+    // A value the question speaks of again is its to place, read or not, but for a number
+    // a system's equations took in.
+    const bool in_system = system && v.in_words && v.value.kind == TokenKind::Number;
+    if (!v.context && !in_system) continue;
     const auto holds = [&](const NamedInput& input) { return holds_value(input.value, v.value); };
     if (std::any_of(inputs.begin(), inputs.end(), holds)) continue;
     // A number named by an input's symbol and not held there is that input's, given twice.
     const auto names_input = [&](const NamedInput& input) {
       return detail::lower_full(input.name) == detail::lower_full(v.name);
     };
-    if (v.value.kind == TokenKind::Number && std::any_of(inputs.begin(), inputs.end(), names_input)) continue;
+    if (!in_system && v.value.kind == TokenKind::Number && std::any_of(inputs.begin(), inputs.end(), names_input))
+      continue;
     const auto listed = [&](const JsonValue& name) { return name.as_string() == v.name; };
     if (std::none_of(out.begin(), out.end(), listed)) out.push_back(JsonValue::string(v.name));
   }
