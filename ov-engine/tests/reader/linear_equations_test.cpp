@@ -63,6 +63,9 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
       {"Solve for x, y: x = -5; 2y = -8.", R"(A=[[1,0],[0,2]] b=[-5,-8])"},
       {"Solve 2*x + 3*y - z = 4, -z = -3 and 2\u00b7x - y = 1.", R"(A=[[2,3,-1],[0,0,-1],[2,-1,0]] b=[4,-3,1])"},
       {"Solve x + 2*-1.5y = 4, x - y = 1.", R"(A=[[1,-3],[1,-1]] b=[4,1])"},
+      // A coefficient typed against the word before the system is the first term's.
+      {"Solve the system of linear equations5 x+y+z=10, 2 x+4 y=12, x+y+5 z=1",
+       R"(A=[[5,1,1],[2,4,0],[1,1,5]] b=[10,12,1])"},
       // Unknowns as typed: a and A are two.
       {"Solve for a, A: a + A = 3, a - A = 1.", R"(A=[[1,1],[1,-1]] b=[3,1])"},
   };
