@@ -426,9 +426,9 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
     }
   }
   // A function written out is given the polynomial it is ("p(x) = x^2 + 1", "Let h be x^2 -
-  // 3"), whatever else is named by its letter in another case ("P(-3, -1)").
-  // The sides of a system written out are no polynomials in x, but terms of its unknowns,
-  // a named x among them ("Let x = -3. Solve x - y + 2z = -2, x + 2y + 3z = 1 ...").
+  // 3"), whatever else is named by its letter in another case ("P(-3, -1)"). The sides of a
+  // system written out are no polynomials in x, but terms of its unknowns, a named x among
+  // them ("Let x = -3. Solve x - y + 2z = -2, x + 2y + 3z = 1 ...").
   const bool x_named = times_named.contains("x") || times_named.contains("X");
   std::optional<std::optional<EquationSystem>> system;
   const auto in_system = [&](const PolynomialFormula& p) {
