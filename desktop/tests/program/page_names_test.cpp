@@ -208,6 +208,22 @@ TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
        "solve_3x3_system",
        {"d = 6, 3, 2 (not the question's b).", "the solution (a, b, c)", "(3 entries: a = 1, b = 2, c = 3)"},
        {"(x, y, z)", "b = 6, 3, 2"}},
+      // Unknowns in capitals take the matrix's letter from it; entries of x named out of their
+      // places take x; an unknown w that an equation gives alone stays the question's w.
+      {"Solve for A, B: A + B = 3, A - B = 1.",
+       "solve_linear_system",
+       {"Read from the question: C = [[1,1],[1,-1]] (not the question's A), b = 3, 1.",
+        "Unknowns, in the order of the columns of C: A = 2, B = 1.", "Solve a square linear system Cx = b"},
+       {"A = [[", "Ax = b,", "Ax=b", "a = 2"}},
+      {"Solve for x2, x1: x1 + x2 = 3, x1 - x2 = -1.",
+       "solve_linear_system",
+       {"Unknowns, in the order of the columns of A: x2 = 2, x1 = 1.", "Solve a square linear system Aw = b",
+        "The solution vector w = [2, 1]"},
+       {"Ax = b,", "Ax=b", "vector x"}},
+      {"Solve the linear system 5x + w = 36; 4x - 2y + z - 2w = 0; w = 6; 5x + 3y + z - 3w = 30.",
+       "solve_linear_system",
+       {"Unknowns, in the order of the columns of A: x = 6, y = 6, z = 0, w = 6.", "Solve a square linear system Av = b"},
+       {"vector w", "Aw = b", "vector x"}},
   };
   for (const Case& c : cases) expect_page(c);
 }

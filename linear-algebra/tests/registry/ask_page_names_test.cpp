@@ -55,6 +55,9 @@ TEST(AskPageNames, TheAnswerNamesOnlyWhatTheQuestionNamed) {
       {"Let B = [[1, 2], [3, 4]]. Find BA.", "matrix_multiplication", R"({"A":"B","B":"A"})", "<absent>"},
       {"Let u = (1, 2, 2). Find the angle between u and w.", "angle_between_vectors", R"({"u":"u","v":"w"})",
        "<absent>"},
+      // A number a written system's equations take in where its name stands is no input's:
+      // the right-hand side [2, 0] is no b of the question's.
+      {"Let b = 2. Solve x + y = b, x - y = 0.", "solve_linear_system", "<absent>", R"(["b"])"},
   };
   const ov::Model& model = linear_algebra_model();
   for (const Case& c : cases) {

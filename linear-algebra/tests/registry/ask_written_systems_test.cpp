@@ -82,13 +82,51 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
        "solve_linear_system",
        R"({"A": [[1, 1, 1, 1], [1, -1, 0, 0], [0, 1, -1, 0], [0, 0, 1, -1]], "b": [10, -1, -1, -1]})", "solution",
        {1, 2, 3, 4}},
+      // An equation of one unknown is one of the system wherever it stands, never a value
+      // written into the others ("2z" with z = 3 as "23"): x + y + 2z = 8, z = 3, x - y = -1
+      // at (1/2, 3/2, 3); 5x + w = 36, 4x - 2y + z - 2w = 0, w = 6, 5x + 3y + z - 3w = 30 at
+      // (6, 6, 0, 6); 2a + b - c = -5, a = -1, -2a - b - 2c = -4 at (-1, 0, 3).
+      {"Solve x + y + 2z = 8; z = 3; x - y = -1.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1, 2], [0, 0, 1], [1, -1, 0]], "b": [8, 3, -1]})", "solution", {0.5, 1.5, 3}},
+      {"Solve the linear system 5x + w = 36; 4x - 2y + z - 2w = 0; w = 6; 5x + 3y + z - 3w = 30.", "SOLVED",
+       "solve_linear_system",
+       R"({"A": [[5, 0, 0, 1], [4, -2, 1, -2], [0, 0, 0, 1], [5, 3, 1, -3]], "b": [36, 0, 6, 30]})", "solution",
+       {6, 6, 0, 6}},
+      {"Solve: 2a + b - c = -5; a = -1; -2a - b - 2c = -4.", "SOLVED", "solve_linear_system",
+       R"({"A": [[2, 1, -1], [1, 0, 0], [-2, -1, -2]], "b": [-5, -1, -4]})", "solution", {-1, 0, 3}},
+      // A value the question names and the system uses is a factor where its name stands, 2
+      // times 3 for "2z": x + y = 2, x - y = -1 at (1/2, 3/2).
+      {"Let z = 3. Solve x + y + 2z = 8, x - y = -1.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [2, -1]})", "solution", {0.5, 1.5}},
+      // Unknowns as typed, A and a two of them: A + B = 3, A - B = 1 at (2, 1); A + B + C =
+      // 1, 2A - B = 0, A + C = 2 at (-1/2, -1, 5/2).
+      {"Solve for A, B: A + B = 3, A - B = 1.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [3, 1]})", "solution", {2, 1}},
+      {"Find A, B and C such that A + B + C = 1, 2A - B = 0, A + C = 2.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1, 1], [2, -1, 0], [1, 0, 1]], "b": [1, 0, 2]})", "solution", {-0.5, -1, 2.5}},
+      {"Solve for a, A: a + A = 3, a - A = 1", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [3, 1]})", "solution", {2, 1}},
+      // Introduced before the request, or written with the sign of a product: x + 2y = 5,
+      // 3x - y = 1 at (1, 2); u + v = 5, u - v = 1 at (3, 2); 2x + 3y = 7, x - y = 1 at (2, 1).
+      {"Consider x + 2y = 5; 3x - y = 1. Solve for x and y.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 2], [3, -1]], "b": [5, 1]})", "solution", {1, 2}},
+      {"Consider the system u + v = 5, u - v = 1. Solve it for u and v.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1], [1, -1]], "b": [5, 1]})", "solution", {3, 2}},
+      {"Solve 2*x + 3*y = 7, x - y = 1.", "SOLVED", "solve_linear_system", R"({"A": [[2, 3], [1, -1]], "b": [7, 1]})",
+       "solution", {2, 1}},
+      {"Solve 2\u00b7x + 3\u00b7y = 7, x - y = 1.", "SOLVED", "solve_linear_system",
+       R"({"A": [[2, 3], [1, -1]], "b": [7, 1]})", "solution", {2, 1}},
   };
   const char* stated[] = {R"(["x","y","z"])",     R"(["x","y","z"])",     R"(["x","y"])",
                           R"(["x","y"])",         R"(["x","y","z"])",     R"(["x","y","z","w"])",
                           R"(["x","y","z","t"])", R"(["w","x","y","z"])",
                           R"(["x2","x3","x1"])",  R"(["x","z","y"])",     "[\"x\u2081\",\"x\u2082\"]",
                           R"(["u","v"])",         R"(["u","v"])",         R"(["u","v"])",
-                          R"(["a","b"])",         R"(["x","y","z","w"])"};
+                          R"(["a","b"])",         R"(["x","y","z","w"])", R"(["x","y","z"])",
+                          R"(["x","y","z","w"])", R"(["a","b","c"])",     R"(["x","y"])",
+                          R"(["A","B"])",         R"(["A","B","C"])",     R"(["a","A"])",
+                          R"(["x","y"])",         R"(["u","v"])",         R"(["x","y"])",
+                          R"(["x","y"])"};
   static_assert(std::size(stated) == std::size(cases));
   expect_asked_forms(linear_algebra_model(), cases);
   for (std::size_t k = 0; k < std::size(cases); ++k)
@@ -232,6 +270,13 @@ TEST(AskWrittenSystems, AMethodThatOnlySaysHowAnExactSolutionIsHadChangesNothing
        R"({"A": [[2, 1], [4, 5]], "b": [5, 19]})", "solution", {1, 3}},
       {"Solve the equations 2x + y = 5, 4x + 5y = 19 by the Gauss-Seidel method.", "SOLVED", "gauss_seidel",
        R"({"A": [[2, 1], [4, 5]], "b": [5, 19]})", "solution", {1, 3}},
+      // A method named first, before the system the request after it is about; or last, past
+      // equations joined by ";": 4a + b = 6, a + 3b = 7 at (1, 2); 4x - y = 13, -x - 4y = 1 at
+      // (3, -1).
+      {"Gauss-Seidel method: 4a + b = 6, a + 3b = 7. Solve for a and b.", "SOLVED", "gauss_seidel",
+       R"({"A": [[4, 1], [1, 3]], "b": [6, 7]})", "solution", {1, 2}},
+      {"Solve 4x - y = 13; -x - 4y = 1 by Cramer's rule.", "SOLVED", "solve_2x2_system",
+       R"({"A": [[4, -1], [-1, -4]], "b": [13, 1]})", "solution", {3, -1}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
 }

@@ -79,6 +79,42 @@ std::vector<std::string> vector_entries(const PageNaming& page) {
   return out;
 }
 
+// The index of a name of the vector x's entries, typed ("x2", "x_2") or in subscript
+// digits ("x₂"); 0 for any other name.
+unsigned index_of_entry_name(std::string_view name) {
+  if (!name.starts_with(kUnknownVector)) return 0;
+  name.remove_prefix(kUnknownVector.size());
+  if (name.starts_with('_')) name.remove_prefix(1);
+  constexpr std::string_view kSubscriptLead = "\xE2\x82";
+  unsigned index = 0;
+  std::size_t digits = 0;
+  for (std::size_t k = 0; k < name.size(); ++digits) {
+    unsigned digit = 0;
+    if (detail::is_ascii_digit(static_cast<unsigned char>(name[k]))) {
+      digit = static_cast<unsigned>(name[k] - '0');
+      ++k;
+    } else if (name.substr(k, 2) == kSubscriptLead && k + 2 < name.size() &&
+               static_cast<unsigned char>(name[k + 2]) >= 0x80 && static_cast<unsigned char>(name[k + 2]) <= 0x89) {
+      digit = static_cast<unsigned char>(name[k + 2]) - 0x80u;
+      k += 3;
+    } else {
+      return 0;
+    }
+    index = index * 10 + digit;
+  }
+  return digits > 0 ? index : 0;
+}
+
+// Whether the question names the entries of x out of their places ("Solve for x2, x1: ..."
+// puts x2 first): the texts' x_1 would then be another entry than the question's x1.
+bool entries_of_x_out_of_place(std::span<const std::string> unknowns) {
+  for (std::size_t k = 0; k < unknowns.size(); ++k) {
+    const unsigned index = index_of_entry_name(unknowns[k]);
+    if (index != 0 && index != k + 1) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 SymbolNames SymbolNames::chosen(const PageNaming& page) {
@@ -122,6 +158,9 @@ SymbolNames SymbolNames::chosen(const PageNaming& page) {
   // Every name the question gives a value.
   std::vector<std::string> question(page.unused.begin(), page.unused.end());
   question.insert(question.end(), page.unknowns.begin(), page.unknowns.end());
+  // Entries of x the question names out of their places leave x to them: the vector the
+  // texts write beside the matrix takes another name.
+  if (entries_of_x_out_of_place(page.unknowns)) question.emplace_back(kUnknownVector);
   for (const std::string& name : asked)
     if (!name.empty()) question.push_back(name);
   const auto asked_of = [&](const std::string& name) { return std::count(asked.begin(), asked.end(), name); };

@@ -216,7 +216,7 @@ void reader_detail::tell_question_names(JsonValue& answer, const reader_detail::
     for (const JsonMember& m : empty_inputs->as_object().members())
       if (names.find(m.first) == nullptr) json_object_insert(names.as_object(), m.first, m.second);
   if (!names.as_object().empty()) reader_detail::put(answer, "question_names", std::move(names));
-  JsonValue unused = reader_detail::unused_names_of(read, named.values);
+  JsonValue unused = reader_detail::unused_names_of(read, named.values, answer.find("unknowns") != nullptr);
   if (!unused.as_array().empty()) reader_detail::put(answer, "unused_names", std::move(unused));
 }
 

@@ -222,12 +222,9 @@ std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tok
       start = i;
       break;
     }
-  std::size_t end = tokens.size();
-  for (std::size_t i = start + 1; i < tokens.size(); ++i)
-    if (in_punctuation_set(tokens[i], SENTENCE_PUNCTUATION) && !reader_detail::is_formula_dot(tokens, i)) {
-      end = i;
-      break;
-    }
+  // The equations of a written system joined by ";" are one sentence ("Solve 4x - y = 13;
+  // -x - 4y = 1 by Cramer's rule.").
+  const std::size_t end = reader_detail::sentence_end(tokens, start + 1);
   // A check the request closes with ("Find AB, and check that BA is different") asks nothing:
   // the request ends before the words that join it.
   for (std::size_t i = start + 2; i < end; ++i) {

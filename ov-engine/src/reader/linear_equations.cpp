@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "naming.hpp"
 #include "reader_text.hpp"
@@ -70,6 +72,83 @@ bool is_signed_number(const Token& t) {
   return t.kind == TokenKind::Number && (t.text.starts_with('-') || t.text.starts_with('+'));
 }
 
+// A decimal number as typed ("-1.25") as a whole count of its smallest place ("-125") and
+// the number of its places (2); nothing where it is written with an exponent, or its count
+// is past the whole numbers a double holds exactly.
+struct DecimalCount {
+  std::int64_t count = 0;
+  std::size_t places = 0;
+};
+constexpr std::int64_t kExactLimit = std::int64_t{1} << 53;
+constexpr std::size_t kMostPlaces = 15;
+
+std::optional<DecimalCount> decimal_count(std::string_view text, std::size_t places) {
+  if (text.find_first_of("eE") != std::string_view::npos) return std::nullopt;
+  std::string digits;
+  std::size_t own_places = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '.') own_places = text.size() - k - 1;
+    else if (text[k] != '+') digits.push_back(text[k]);
+  }
+  if (own_places > places) return std::nullopt;
+  digits.append(places - own_places, '0');
+  std::int64_t count = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (error != std::errc() || end != digits.data() + digits.size() || count >= kExactLimit || count <= -kExactLimit)
+    return std::nullopt;
+  return DecimalCount{count, places};
+}
+
+// The places of a decimal number as typed ("1.25" has 2).
+std::size_t places_of(std::string_view text) {
+  const std::size_t dot = text.find('.');
+  return dot == std::string_view::npos ? 0 : text.size() - dot - 1;
+}
+
+// A count of a decimal place as a decimal text: the point set `places` from the end, the
+// zeros after the last digit that counts left out.
+std::string decimal_text(DecimalCount d) {
+  const std::string digits = std::to_string(d.count < 0 ? -d.count : d.count);
+  const std::string padded =
+      std::string(digits.size() <= d.places ? d.places + 1 - digits.size() : 0, '0') + digits;
+  std::string out(d.count < 0 ? "-" : "");
+  out.append(padded, 0, padded.size() - d.places);
+  std::string_view fraction = std::string_view(padded).substr(padded.size() - d.places);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (!fraction.empty()) out.append(".").append(fraction);
+  return out;
+}
+
+// The exact sum of decimal numbers as typed ("1.5", "-0.25"), as a decimal text: each read
+// as a whole count of the smallest place any of them has, so that the sum is exact where
+// the counts are whole numbers a double holds exactly; nothing where one is written with an
+// exponent or too many digits.
+std::optional<std::string> decimal_sum(std::span<const std::string> texts) {
+  std::size_t places = 0;
+  for (const std::string& text : texts) places = std::max(places, places_of(text));
+  if (places > kMostPlaces) return std::nullopt;
+  DecimalCount sum{0, places};
+  for (const std::string& text : texts) {
+    const std::optional<DecimalCount> term = decimal_count(text, places);
+    if (!term) return std::nullopt;
+    sum.count += term->count;
+    if (sum.count >= kExactLimit || sum.count <= -kExactLimit) return std::nullopt;
+  }
+  return decimal_text(sum);
+}
+
+// The exact product of two decimal numbers as typed ("2", "-1.5": "-3"), as a decimal text;
+// nothing where it is past what `decimal_sum` reads exactly.
+std::optional<std::string> decimal_product(std::string_view a, std::string_view b) {
+  const std::optional<DecimalCount> x = decimal_count(a, places_of(a));
+  const std::optional<DecimalCount> y = decimal_count(b, places_of(b));
+  if (!x || !y || x->places + y->places > kMostPlaces) return std::nullopt;
+  std::int64_t count = 0;
+  if (__builtin_mul_overflow(x->count, y->count, &count) || count >= kExactLimit || count <= -kExactLimit)
+    return std::nullopt;
+  return decimal_text(DecimalCount{count, x->places + y->places});
+}
+
 // One term of an equation, on the side of the unknowns: an unknown with its coefficient, or
 // a constant (no unknown), which counts on the right-hand side with its sign turned.
 struct Term {
@@ -102,7 +181,7 @@ bool opens_equation(std::span<const Token> t, std::size_t k);
 // first of a word of several ("x-y-z").
 bool could_open_equation(const Token& t) {
   return is_mark(t, "+") || is_mark(t, "-") || t.kind == TokenKind::Number ||
-         (t.kind == TokenKind::Word && is_unknown_name(std::string_view(t.word).substr(0, t.word.find('-'))));
+         (t.kind == TokenKind::Word && is_unknown_name(std::string_view(t.text).substr(0, t.text.find('-'))));
 }
 
 // The terms of one side of an equation from `k`, each signed as written, into `out`; the
@@ -128,6 +207,23 @@ std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, st
       term.typed = signed_text(t[k], sign);
       number = true;
       ++k;
+      // Numbers written as a product are that product ("2*3", a named number written where
+      // its name stands in "2z"); a coefficient may be written with the sign of a product
+      // before its unknown ("2*x", "2·x").
+      while (k + 1 < t.size() && is_mark(t[k], "*")) {
+        // The factor's own sign, if one: "2*-3".
+        const bool negative = is_mark(t[k + 1], "-");
+        const std::size_t f = negative || is_mark(t[k + 1], "+") ? k + 2 : k + 1;
+        if (f >= t.size() || t[f].kind != TokenKind::Number || (f > k + 1 && is_signed_number(t[f]))) break;
+        const std::optional<std::string> product =
+            decimal_product(term.typed, negative ? "-" + t[f].text : std::string(t[f].text));
+        if (!product) return std::nullopt;
+        term.typed = *product;
+        term.value = detail::read_decimal(*product).value_or(NAN);
+        k = f + 1;
+      }
+      if (k + 1 < t.size() && is_mark(t[k], "*") && t[k + 1].kind == TokenKind::Word && is_unknown_name(t[k + 1].text))
+        ++k;
     }
     // "x-y-z" is one word of three unknowns, the last two subtracted; a coefficient and its
     // unknown stand on one line.
@@ -140,7 +236,7 @@ std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, st
       return k;
     }
     if (k < t.size() && t[k].kind == TokenKind::Word && !(number && t[k].opens_line))
-      for_each_piece(std::string_view(t[k].word), '-', [&](std::string_view p) { pieces.push_back(p); });
+      for_each_piece(std::string_view(t[k].text), '-', [&](std::string_view p) { pieces.push_back(p); });
     if (!pieces.empty() && std::all_of(pieces.begin(), pieces.end(), is_unknown_name)) {
       for (std::size_t p = 0; p < pieces.size(); ++p)
         out.push_back(p == 0 ? Term{std::string(pieces[p]), term.value, term.typed}
@@ -186,45 +282,15 @@ std::optional<Equation> equation_at(std::span<const Token> t, std::size_t i) {
   return e;
 }
 
-// The exact sum of decimal numbers as typed ("1.5", "-0.25"), as a decimal text: each read
-// as a whole count of the smallest place any of them has, so that the sum is exact where
-// the counts are whole numbers a double holds exactly; nothing where one is written with an
-// exponent or too many digits.
-std::optional<std::string> decimal_sum(std::span<const std::string> texts) {
-  constexpr std::int64_t kExactLimit = std::int64_t{1} << 53;
-  constexpr std::size_t kMostPlaces = 15;
-  std::size_t places = 0;
-  for (const std::string& text : texts) {
-    if (text.find_first_of("eE") != std::string::npos) return std::nullopt;
-    if (const std::size_t dot = text.find('.'); dot != std::string::npos) places = std::max(places, text.size() - dot - 1);
-  }
-  if (places > kMostPlaces) return std::nullopt;
-  std::int64_t sum = 0;
-  for (const std::string& text : texts) {
-    std::string digits;
-    std::size_t own_places = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      if (text[k] == '.') own_places = text.size() - k - 1;
-      else if (text[k] != '+') digits.push_back(text[k]);
-    }
-    digits.append(places - own_places, '0');
-    std::int64_t count = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-    if (error != std::errc() || end != digits.data() + digits.size() || count >= kExactLimit || count <= -kExactLimit)
-      return std::nullopt;
-    sum += count;
-    if (sum >= kExactLimit || sum <= -kExactLimit) return std::nullopt;
-  }
-  // The count's digits, with the point set `places` from the end and the zeros after the
-  // last digit that counts left out.
-  const std::string digits = std::to_string(sum < 0 ? -sum : sum);
-  const std::string padded = std::string(digits.size() <= places ? places + 1 - digits.size() : 0, '0') + digits;
-  std::string out(sum < 0 ? "-" : "");
-  out.append(padded, 0, padded.size() - places);
-  std::string_view fraction = std::string_view(padded).substr(padded.size() - places);
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  if (!fraction.empty()) out.append(".").append(fraction);
-  return out;
+// Whether an equation only sets a letter to a number, as a naming does ("z = 3", "x0 = 1"):
+// a letter alone on one side, as typed, and a number alone on the other.
+bool names_a_number(const Equation& e) {
+  if (e.terms.size() != 2) return false;
+  const Term& a = e.terms.front();
+  const Term& b = e.terms.back();
+  const auto letter = [](const Term& term) { return !term.unknown.empty() && term.typed.empty() && term.value > 0; };
+  const auto number = [](const Term& term) { return term.unknown.empty() && term.alone; };
+  return a.alone && b.alone && ((letter(a) && number(b)) || (letter(b) && number(a)));
 }
 
 // A number of a term as a text for `decimal_sum`: as typed, else its shortest decimal.
@@ -286,11 +352,11 @@ bool listed_order(std::span<const Token> t, std::size_t first, std::size_t end, 
                   std::vector<std::size_t>& listed_at) {
   const auto unknown_at = [&](std::size_t k) {
     return k < t.size() && (k < first || k >= end) && t[k].kind == TokenKind::Word &&
-           std::find(unknowns.begin(), unknowns.end(), t[k].word) != unknowns.end();
+           std::find(unknowns.begin(), unknowns.end(), t[k].text) != unknowns.end();
   };
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (!unknown_at(k) || (k > 0 && unknown_at(k - 1))) continue;
-    std::vector<std::string> listed{t[k].word};
+    std::vector<std::string> listed{t[k].text};
     std::vector<std::size_t> at{k};
     std::size_t m = k + 1;
     while (listed.size() < unknowns.size()) {
@@ -298,9 +364,9 @@ bool listed_order(std::span<const Token> t, std::size_t first, std::size_t end, 
       if (next < t.size() && is_mark(t[next], ",")) ++next;
       if (next < t.size() && t[next].kind == TokenKind::Word && t[next].word == "and") ++next;
       if (next == m || !unknown_at(next) ||
-          std::find(listed.begin(), listed.end(), t[next].word) != listed.end())
+          std::find(listed.begin(), listed.end(), t[next].text) != listed.end())
         break;
-      listed.push_back(t[next].word);
+      listed.push_back(t[next].text);
       at.push_back(next);
       m = next + 1;
     }
@@ -321,12 +387,17 @@ bool listed_order(std::span<const Token> t, std::size_t first, std::size_t end, 
 void usual_order(std::vector<std::string>& unknowns) {
   static constexpr std::string_view kRuns[] = {"xyzwt", "abcdefgh", "pqrst", "uvw"};
   const auto letter = [](const std::string& name) { return name.size() == 1; };
+  // Capitals run as their small letters do (A, B, C, D); of a letter in both cases, the
+  // first written comes first.
+  const auto place = [](std::string_view run, const std::string& name) {
+    return run.find(detail::ascii_lower(name[0]));
+  };
   if (std::all_of(unknowns.begin(), unknowns.end(), letter)) {
     for (std::string_view run : kRuns) {
-      const auto in_run = [&](const std::string& name) { return run.find(name[0]) != std::string_view::npos; };
+      const auto in_run = [&](const std::string& name) { return place(run, name) != std::string_view::npos; };
       if (!std::all_of(unknowns.begin(), unknowns.end(), in_run)) continue;
-      std::sort(unknowns.begin(), unknowns.end(),
-                [&](const std::string& a, const std::string& b) { return run.find(a[0]) < run.find(b[0]); });
+      std::stable_sort(unknowns.begin(), unknowns.end(),
+                       [&](const std::string& a, const std::string& b) { return place(run, a) < place(run, b); });
       return;
     }
     return;
@@ -352,17 +423,12 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
     // the solution") ends the system.
     if (k < t.size() && !equation_at(t, k) &&
         (is_mark(t[k], "+") || is_mark(t[k], "-") || t[k].kind == TokenKind::Number ||
-         (t[k].kind == TokenKind::Word && is_unknown_name(t[k].word)))) {
+         (t[k].kind == TokenKind::Word && is_unknown_name(t[k].text)))) {
       if (!t[k].opens_line || line_writes_equation(t, k)) return std::nullopt;
       break;
     }
   }
-  // A name given a number ("x0 = 1 and x1 = 2") is no system: one equation at least joins
-  // two unknowns.
-  const auto joins_unknowns = [](const Equation& e) {
-    return std::count_if(e.terms.begin(), e.terms.end(), [](const Term& term) { return !term.unknown.empty(); }) >= 2;
-  };
-  if (equations.size() < 2 || std::none_of(equations.begin(), equations.end(), joins_unknowns)) return std::nullopt;
+  if (equations.size() < 2) return std::nullopt;
   EquationSystem s;
   for (const Equation& e : equations)
     for (const auto& term : e.terms)
@@ -370,10 +436,20 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
         s.unknowns.push_back(term.unknown);
   // A letter alone on a side of one equation that no other equation writes is the name of
   // the other side, no unknown ("x + y = b", "u = 2i - 3j + k and v = -i + 4j + 2k"): these
-  // are no system of equations.
+  // are no system of equations. An equation of one unknown ("z = 3", "-u = -5", "2t = 8")
+  // names no other side: it is an equation of the system all the same.
+  const auto of_one_unknown = [](const Equation& e) {
+    const std::string* unknown = nullptr;
+    for (const Term& term : e.terms) {
+      if (term.unknown.empty()) continue;
+      if (unknown != nullptr && term.unknown != *unknown) return false;
+      unknown = &term.unknown;
+    }
+    return true;
+  };
   for (std::size_t q = 0; q < equations.size(); ++q)
     for (const Term& term : equations[q].terms) {
-      if (term.unknown.empty() || !term.alone) continue;
+      if (term.unknown.empty() || !term.alone || of_one_unknown(equations[q])) continue;
       const auto written = [&](const Equation& other) {
         return &other != &equations[q] && std::any_of(other.terms.begin(), other.terms.end(),
                                                       [&](const Term& o) { return o.unknown == term.unknown; });
@@ -383,7 +459,22 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
   // The unknowns in the order the question lists them ("Solve for x, y, z, w: ..."), else
   // in the order their letters are usually taken, whatever order the equations write them
   // in, else as first written.
-  if (!listed_order(t, i, equations.back().end, s.unknowns, s.listed)) usual_order(s.unknowns);
+  const bool listed = listed_order(t, i, equations.back().end, s.unknowns, s.listed);
+  if (!listed) usual_order(s.unknowns);
+  // Names given numbers ("x0 = 1 and x1 = 2") are no system: one equation at least is more
+  // than a name and a number, joining two unknowns or writing one with a coefficient ("x =
+  // -5; 2y = -8"), unless the question calls them a system, asks to solve them, or asks
+  // for their names as the unknowns ("Solve the system y = -6, x = 5.", "Find s, t such
+  // that t = -5, s = 0.").
+  const auto said_before = [&](std::size_t k) {
+    if (k > 0 && is_mark(t[k - 1], ":")) --k;
+    return k > 0 && t[k - 1].kind == TokenKind::Word &&
+           (t[k - 1].word == "system" || t[k - 1].word == "equations" || t[k - 1].word == "solve" ||
+            t[k - 1].word == "find" || t[k - 1].word == "for");
+  };
+  if (std::all_of(equations.begin(), equations.end(), names_a_number) &&
+      !(said_before(i) || (listed && said_before(s.listed.front()))))
+    return std::nullopt;
   JsonArray rows;
   JsonArray right;
   for (const Equation& e : equations) {
@@ -420,10 +511,11 @@ std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens
   if (std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); }) < 2)
     return std::nullopt;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    // Inside a term, or after a factor's sign ("x^2 + y = 5" writes no equation "2 + y = 5").
+    // Inside a term, after a factor's sign ("x^2 + y = 5" writes no equation "2 + y = 5"), or
+    // on the right of an "=" ("a=0.0 b=2.0" writes no equation "0.0 b = 2.0").
     if (i > 0 && (tokens[i - 1].kind == TokenKind::Number || is_mark(tokens[i - 1], "+") ||
                   is_mark(tokens[i - 1], "-") || is_mark(tokens[i - 1], "^") || is_mark(tokens[i - 1], "*") ||
-                  is_mark(tokens[i - 1], "/")))
+                  is_mark(tokens[i - 1], "/") || is_mark(tokens[i - 1], "=")))
       continue;
     // A sign opens an equation only as its first term's own ("-x + y = 1"); one apart from
     // what follows joins terms of an expression that starts before it ("x_ + y = 1").
@@ -436,18 +528,61 @@ std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens
   return std::nullopt;
 }
 
+bool unknown_of_written_system(std::span<const Token> tokens, std::size_t i) {
+  if (i >= tokens.size() || tokens[i].kind != TokenKind::Word || !is_unknown_name(tokens[i].text)) return false;
+  // Most names given a value are written nowhere else: told before any system is read.
+  bool elsewhere = false;
+  for (std::size_t k = 0; k < tokens.size() && !elsewhere; ++k)
+    if (k != i && tokens[k].kind == TokenKind::Word)
+      for_each_piece(std::string_view(tokens[k].text), '-',
+                     [&](std::string_view p) { elsewhere = elsewhere || p == tokens[i].text; });
+  // Or a system of such names alone, said to be one ("Solve the system a = 6; b = -4.").
+  const auto says_system = [](const Token& t) { return t.word == "system" || t.word == "solve"; };
+  if (!elsewhere && std::none_of(tokens.begin(), tokens.end(), says_system)) return false;
+  // Every reader asks this of every naming it tries: the span of the system is read once for
+  // the last question on the thread.
+  struct Kept {
+    std::vector<Token> tokens;
+    std::optional<std::pair<std::size_t, std::size_t>> span;
+  };
+  thread_local Kept kept;
+  const auto same = [](const Token& a, const Token& b) {
+    return a.kind == b.kind && a.spaced == b.spaced && a.opens_line == b.opens_line && a.text == b.text;
+  };
+  if (!std::equal(tokens.begin(), tokens.end(), kept.tokens.begin(), kept.tokens.end(), same)) {
+    kept.tokens.assign(tokens.begin(), tokens.end());
+    const std::optional<EquationSystem> system = read_equation_system(tokens);
+    kept.span = system ? std::optional(std::pair(system->first, system->last)) : std::nullopt;
+  }
+  return kept.span && kept.span->first <= i && i <= kept.span->second;
+}
+
 std::size_t past_stated_sentences(std::span<const Token> tokens) {
   const std::size_t start = past_naming_sentences(tokens);
-  if (start >= tokens.size() || !could_open_equation(tokens[start]) ||
-      std::count_if(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.end(),
-                    [](const Token& t) { return is_mark(t, "="); }) < 2)
+  if (start >= tokens.size() || std::count_if(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.end(),
+                                              [](const Token& t) { return is_mark(t, "="); }) < 2)
     return start;
-  const std::optional<EquationSystem> system = system_at(tokens, start);
+  // The system opens the sentence, or follows a few words of its own after a word that
+  // introduces values ("Consider x + 2y = 5; 3x - y = 1.", "Consider the system u + v = 5,
+  // ...") or before a colon ("Gauss-Seidel method: 4a + b = 6, ...").
+  constexpr std::size_t kIntroWords = 6;
+  const bool introduced = tokens[start].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, tokens[start].word);
+  std::optional<EquationSystem> system;
+  for (std::size_t k = start; !system && k < tokens.size() && k - start <= kIntroWords; ++k) {
+    if (could_open_equation(tokens[k]) && (k == start || introduced || is_mark(tokens[k - 1], ":")))
+      system = system_at(tokens, k);
+    const bool intro = (tokens[k].kind == TokenKind::Word && !in_word_list(REQUEST_WORDS, tokens[k].word)) ||
+                       (k > start && is_mark(tokens[k], ":"));
+    if (!intro) break;
+  }
   if (!system) return start;
-  // The system ends its sentence, or its last line, and a request follows.
+  // The system ends its sentence, or its last line, and a request follows; after a word that
+  // introduces it, a comma may end it too ("Given the system ..., solve for x and y.").
   std::size_t past = system->last + 1;
   if (past < tokens.size() && !tokens[past].opens_line && tokens[past].kind == TokenKind::Punct &&
-      in_punctuation_set(tokens[past], SENTENCE_PUNCTUATION))
+      (in_punctuation_set(tokens[past], SENTENCE_PUNCTUATION) ||
+       (introduced && is_mark(tokens[past], ",") && past + 1 < tokens.size() &&
+        (in_word_list(REQUEST_WORDS, tokens[past + 1].word) || tokens[past + 1].word == SOLVE_WORD.word))))
     ++past;
   return past < tokens.size() && (past > system->last + 1 || tokens[past].opens_line) ? past : start;
 }

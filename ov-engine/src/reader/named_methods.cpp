@@ -148,22 +148,6 @@ std::vector<std::string> named_method_words(std::span<const Token> tokens) {
 
 namespace {
 
-// The end of the sentence that goes on at `from`: its closing mark, a formula's dot passed
-// over, or the end of the question. A ";" that joins the equations of a written system
-// ("Using Gauss-Seidel, solve 4x + y = 6; x + 3y = 7.") ends none.
-std::size_t sentence_end(std::span<const Token> tokens, std::size_t from) {
-  std::optional<std::optional<reader_detail::EquationSystem>> system;  // read at the first ";"
-  for (std::size_t k = from; k < tokens.size(); ++k) {
-    if (!ends_sentence(tokens, k)) continue;
-    if (tokens[k].text == ";") {
-      if (!system) system = reader_detail::read_equation_system(tokens);
-      if (*system && k > (*system)->first && k < (*system)->last) continue;
-    }
-    return k;
-  }
-  return tokens.size();
-}
-
 // Whether the word asks for something to be done ("solve", "find", "compute").
 bool is_request_verb(const Token& t) { return is_request_word(t) || is_word(t, SOLVE_WORD.word); }
 
@@ -198,15 +182,17 @@ std::optional<std::vector<Token>> purpose_after_method(std::span<const Token> to
 // "M: V X" read as "V X by M": a method named by the few words that open the request,
 // before a colon and the request verb ("Gauss-Seidel: solve 4x + y = 6, ...", "Cramer's
 // rule: solve ..."). Words that name no method ("Example: solve ...") are a heading, not M:
-// the words of M are those of a capability's name, or end with a method's noun.
+// the words of M are those of a capability's name, or end with a method's noun. Where the
+// colon opens the system the request that follows is about (`request`, past it: "Gauss-Seidel
+// method: 4a + b = 6, a + 3b = 7. Solve for a and b."), the system goes with the request.
 std::optional<std::vector<Token>> purpose_after_colon(std::span<const Token> tokens, std::size_t method_at,
-                                                      const ReaderIndex& index) {
+                                                      const ReaderIndex& index, std::size_t request = 0) {
   constexpr std::size_t kMethodWords = 4;
   std::size_t colon = method_at;
   while (colon < tokens.size() && colon < method_at + kMethodWords && tokens[colon].kind == TokenKind::Word)
     ++colon;
   if (colon == method_at || colon + 1 >= tokens.size() || tokens[colon].text != ":" ||
-      !is_request_verb(tokens[colon + 1]))
+      !is_request_verb(tokens[request > colon ? request : colon + 1]))
     return std::nullopt;
   const auto of_a_name = [&](const Token& t) {
     return index.procedure_name_words.contains(normalise_word(without_apostrophes(t.word)));
@@ -215,7 +201,7 @@ std::optional<std::vector<Token>> purpose_after_colon(std::span<const Token> tok
   if (!in_word_list(METHOD_NOUNS, normalise_word(tokens[colon - 1].word)) &&
       !std::all_of(at(method_at), at(colon), of_a_name))
     return std::nullopt;
-  const std::size_t end = sentence_end(tokens, colon + 1);
+  const std::size_t end = sentence_end(tokens, std::max(request, colon + 1));
   std::vector<Token> out(at(0), at(method_at));
   out.insert(out.end(), at(colon + 1), at(end));
   out[method_at].spaced = tokens[method_at].spaced;
@@ -231,6 +217,8 @@ std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> to
   const std::size_t use = past_stated_sentences(tokens);
   if (use >= tokens.size()) return std::nullopt;
   if (is_word(tokens[use], "using") || is_word(tokens[use], "by")) return purpose_after_method(tokens, use);
+  if (const std::size_t opening = past_naming_sentences(tokens); opening < use)
+    if (auto before_system = purpose_after_colon(tokens, opening, index, use)) return before_system;
   if (auto after_colon = purpose_after_colon(tokens, use, index)) return after_colon;
   // "Apply M to V X" as "Use M to V X", where a request follows "to" ("Apply M to the matrix
   // A" says what M acts on).

@@ -253,6 +253,27 @@ struct Rewriting {
   }
 };
 
+// A value written where its name stands (`value`, at `k`), as one operand of what the text
+// written so far (`text`) ends with: after a coefficient, a number or a word before it,
+// apart or against it, it is a factor ("2z" and "2 z" with z = 3 are "2*3", never "23" or
+// the two numbers "2 3"); a negative number after a sign turns the sign ("x - y" with y =
+// -3 is "x + 3", never the two signs of "x - -3").
+std::string one_operand(std::span<const Token> t, std::size_t k, const Rewriting& r, const std::string& value,
+                        std::string& text) {
+  if (k == 0 || r.left_out[k - 1] || t[k].opens_line) return value;
+  const Token& before = t[k - 1];
+  if (before.kind == TokenKind::Number || (before.kind != TokenKind::Punct && !t[k].spaced)) {
+    if (text.ends_with(' ')) text.pop_back();
+    return "*" + value;
+  }
+  const bool sign = before.kind == TokenKind::Punct && (before.text == "-" || before.text == "+");
+  if (!sign || t[k].kind != TokenKind::Word || !value.starts_with('-') || value.size() < 2) return value;
+  const std::size_t at = text.find_last_not_of(' ');
+  if (at == std::string::npos || text[at] != before.text[0]) return value;
+  text[at] = before.text == "-" ? '+' : '-';
+  return value.substr(1);
+}
+
 // The tokens of the rewritten question: its text, each token as typed and spaced as
 // before, split again, so that the values stand as they would were they typed there.
 // Nothing when the text would pass the question's limits.
@@ -269,10 +290,15 @@ std::optional<std::vector<Token>> rewritten_tokens(std::span<const Token> t, con
     // A character typed as two ("≤" read as "<=") is written once.
     if (!t[k].written.empty() && k > 0 && !r.left_out[k - 1] && !t[k].spaced && t[k - 1].written == t[k].written)
       continue;
-    if (!text.empty() && (t[k].spaced || spaced)) text.push_back(' ');
+    // A line keeps its break: the equations of a system written one a line stay apart.
+    if (!text.empty() && (t[k].spaced || spaced)) text.push_back(t[k].opens_line ? '\n' : ' ');
     spaced = false;
-    if (r.written_as[k]) text += *r.written_as[k];
-    else text += t[k].written.empty() ? t[k].text : t[k].written;
+    if (r.written_as[k]) {
+      const std::string value = one_operand(t, k, r, *r.written_as[k], text);
+      text += value;
+    } else {
+      text += t[k].written.empty() ? t[k].text : t[k].written;
+    }
     // A long value written for many mentions: past any count of characters the limit allows.
     if (text.size() > 4 * kQuestionCharacterLimit) return std::nullopt;
   }
@@ -723,18 +749,21 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, const NamedValue
   return out;
 }
 
-JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
+JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named, bool system) {
   JsonArray out;
   for (const NamedValue& v : named) {
-    // A value the question speaks of again is its to place, read or not.
-    if (!v.context) continue;
+    // A value the question speaks of again is its to place, read or not, but for a number
+    // a system's equations took in.
+    const bool in_system = system && v.in_words && v.value.kind == TokenKind::Number;
+    if (!v.context && !in_system) continue;
     const auto holds = [&](const NamedInput& input) { return holds_value(input.value, v.value); };
     if (std::any_of(inputs.begin(), inputs.end(), holds)) continue;
     // A number named by an input's symbol and not held there is that input's, given twice.
     const auto names_input = [&](const NamedInput& input) {
       return detail::lower_full(input.name) == detail::lower_full(v.name);
     };
-    if (v.value.kind == TokenKind::Number && std::any_of(inputs.begin(), inputs.end(), names_input)) continue;
+    if (!in_system && v.value.kind == TokenKind::Number && std::any_of(inputs.begin(), inputs.end(), names_input))
+      continue;
     const auto listed = [&](const JsonValue& name) { return name.as_string() == v.name; };
     if (std::none_of(out.begin(), out.end(), listed)) out.push_back(JsonValue::string(v.name));
   }

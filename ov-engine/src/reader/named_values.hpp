@@ -153,7 +153,10 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, const NamedValue
 // reading holds, as a JSON list in the order the question names them ("u" of "Let u = (9,
 // 9, 9). Find the cross product of (2, 0, 1) and (1, 3, 0)."): a page that shows the
 // reading gives them to none of its values. A number named by an input's symbol is that
-// input's, given twice, and not listed.
-JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
+// input's, given twice, and not listed. On the reading of a written system (`system`),
+// also the numbers written into its equations where their names stand, which no input
+// holds either ("b" of "Let b = 2. Solve x + y = b, x - y = 0.", whose right-hand side is
+// no b of the question's).
+JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named, bool system = false);
 
 }  // namespace ov::reader_detail

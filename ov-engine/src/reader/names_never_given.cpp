@@ -185,8 +185,9 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
       continue;
     }
     // The unknowns of a system written out, whatever words stand around them ("Find x, z, y
-    // such that ...", "-3 a + b = 8"), indexed too ("x_1" of "2x_1 + x_2 = 3, ...").
-    if (s[0] >= 'a' && s[0] <= 'z' && is_unknown_name(s)) {
+    // such that ...", "-3 a + b = 8"), indexed too ("x_1" of "2x_1 + x_2 = 3, ...") and in
+    // capitals ("Find A, B and C such that A + B + C = 1, ...").
+    if (is_unknown_name(s)) {
       if (!system) system = read_equation_system(t);
       if (*system && std::find((*system)->unknowns.begin(), (*system)->unknowns.end(), s) != (*system)->unknowns.end()) {
         out[k] = true;
@@ -425,12 +426,19 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
     }
   }
   // A function written out is given the polynomial it is ("p(x) = x^2 + 1", "Let h be x^2 -
-  // 3"), whatever else is named by its letter in another case ("P(-3, -1)").
+  // 3"), whatever else is named by its letter in another case ("P(-3, -1)"). The sides of a
+  // system written out are no polynomials in x, but terms of its unknowns, a named x among
+  // them ("Let x = -3. Solve x - y + 2z = -2, x + 2y + 3z = 1 ...").
   const bool x_named = times_named.contains("x") || times_named.contains("X");
+  std::optional<std::optional<EquationSystem>> system;
+  const auto in_system = [&](const PolynomialFormula& p) {
+    if (!system) system = read_equation_system(t);
+    return *system && (*system)->first <= p.first && p.last <= (*system)->last;
+  };
   for (const PolynomialFormula& p : find_polynomial_formulas(t)) {
     if (p.named) given.emplace(t[p.first].text, 1);
     if (p.named && t[p.first + 1].kind == TokenKind::Word) r.no_mention[p.first] = true;
-    if (x_named)
+    if (x_named && !in_system(p))
       std::fill(r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
                 r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
   }

@@ -15,6 +15,7 @@
 
 #include "formula_signs.hpp"
 #include "reader_text.hpp"
+#include "reading_state.hpp"
 #include "ov/ascii.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
@@ -309,7 +310,10 @@ std::optional<std::size_t> formula_named_at(std::span<const Token> t, std::size_
   if (i + 2 >= t.size() || t[i].kind != TokenKind::Word || t[i + 1].text != "=" || ends_a_term(t, i) ||
       is_naming_sign(t[i + 2]) || in_punctuation_set(t[i + 2], CLAUSE_PUNCTUATION))
     return std::nullopt;
-  if (naming_at(t, i, NamingRule{.let = true}) || unread_naming_at(t, i)) return std::nullopt;
+  // An unknown of a system written out is given no formula ("y = 2x + 1" beside "x + y = 4"),
+  // nor a number ("z = 3" among its equations).
+  if (naming_at(t, i, NamingRule{.let = true}) || unread_naming_at(t, i) || unknown_of_written_system(t, i))
+    return std::nullopt;
   return i + 2;
 }
 
@@ -537,6 +541,10 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   std::size_t v = link->value;
   if (link->sign) {
     if (ends_a_term(t, i)) return std::nullopt;
+    // "z = 3" among the equations of a system written out is one of them ("x + y + 2z = 8;
+    // z = 3; x - y = -1"), whatever joins it to the others.
+    if (t[i + 1].text == "=" && v < t.size() && t[v].kind == TokenKind::Number && unknown_of_written_system(t, i))
+      return std::nullopt;
     // "T: the matrix [[...]]", "M = the matrix [[...]]": words describe the value first.
     if (v < t.size() && t[v].kind == TokenKind::Word) {
       const std::size_t described = past_value_description(t, v);

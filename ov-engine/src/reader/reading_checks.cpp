@@ -916,14 +916,16 @@ void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const Target
   // The word before a closing "by" says how the thing is made ("the parallelogram formed
   // by", "the plane spanned by"), not which result is asked.
   const std::size_t named = asked.qualifier.size() - (asked.qualifier_ends_at_by ? 1 : 0);
-  // The unknowns of the system the reading holds, listed ("Solve for w, x, y, z: ..."), ask
-  // for its solution.
+  // The unknowns of the system the reading holds, listed ("Solve for w, x, y, z: ...", "Solve
+  // for P, Q, R: ..."), ask for its solution.
   const std::vector<std::string>& unknowns = s.reading.unknowns;
+  const auto unknown = [&](const std::string& piece) {
+    return std::any_of(unknowns.begin(), unknowns.end(),
+                       [&](const std::string& u) { return detail::lower_full(u) == piece; });
+  };
   for (const std::string& word : std::span(asked.qualifier).first(named))
     for (const std::string& piece : hyphen_parts(word)) {
-      if (skipped_word(piece) || is_result_word(piece) ||
-          std::find(unknowns.begin(), unknowns.end(), piece) != unknowns.end())
-        continue;
+      if (skipped_word(piece) || is_result_word(piece) || unknown(piece)) continue;
       s.doubt("the question asks about a result of '" + piece + "', which this capability does not name");
       return;
     }

@@ -233,6 +233,10 @@ std::optional<std::size_t> past_counted_steps(std::span<const Token> tokens, std
 // name, or else the method a question opening with "use" or "apply" applies, less its
 // articles, method nouns and the kinds of the values. Empty when it names none.
 std::vector<std::string> named_method_words(std::span<const Token> tokens);
+// Whether the word at `i` is an unknown of the system of linear equations the question
+// writes out, within it: "z" of "x + y + 2z = 8; z = 3; x - y = -1", where "z = 3" is an
+// equation of the system and names no value. Implemented in linear_equations.cpp.
+bool unknown_of_written_system(std::span<const Token> tokens, std::size_t i);
 // Whether an equation's side ends with its unknown x, written against what multiplies it
 // ("Ax", "Bx") or apart from it ("B x", "[[2, 1], [1, 3]] x"); not an x given a value ("and
 // x = (6, 12)").

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "formula_signs.hpp"
+#include "linear_equations.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_words.hpp"
 
@@ -36,10 +38,26 @@ inline bool ends_sentence(std::span<const Token> tokens, std::size_t i) {
 }
 
 // The first mark at or after `k` that ends a sentence, or the end of the question; unlike
-// the `sentence_end` of named_methods.cpp, a ";" within a written system ends it too.
+// `sentence_end`, a ";" within a written system ends it too.
 inline std::size_t sentence_end_from(std::span<const Token> tokens, std::size_t k) {
   while (k < tokens.size() && !ends_sentence(tokens, k)) ++k;
   return k;
+}
+
+// The end of the sentence that goes on at `from`: its closing mark, a formula's dot passed
+// over, or the end of the question. A ";" that joins the equations of a written system
+// ("Using Gauss-Seidel, solve 4x + y = 6; x + 3y = 7.") ends none.
+inline std::size_t sentence_end(std::span<const Token> tokens, std::size_t from) {
+  std::optional<std::optional<EquationSystem>> system;  // read at the first ";"
+  for (std::size_t k = from; k < tokens.size(); ++k) {
+    if (!ends_sentence(tokens, k)) continue;
+    if (tokens[k].text == ";") {
+      if (!system) system = read_equation_system(tokens);
+      if (*system && k > (*system)->first && k < (*system)->last) continue;
+    }
+    return k;
+  }
+  return tokens.size();
 }
 
 // A word as a token of its own, for a question said in other words.

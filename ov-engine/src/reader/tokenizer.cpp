@@ -356,9 +356,38 @@ class Splitter {
       i_ = k;
       return;
     }
+    // A coefficient typed against the word before its equation ("equations5 x+y+z=10") is a
+    // number of its own: small letters, four or more, then digits, then apart from them an
+    // unknown's letter and the sign after it.
+    if (const std::size_t digits = coefficient_against_word(k); digits < k) {
+      push_lowered(encode(c_, i_, digits), kNaN, spaced, TokenKind::Word);
+      i_ = digits;
+      number(false);
+      return;
+    }
     std::string text = encode(c_, i_, k);
     push_lowered(std::move(text), kNaN, spaced, TokenKind::Word);
     i_ = k;
+  }
+
+  // Where the word from i_ to `end` is small letters, four or more, and digits that the
+  // first term of an equation follows ("equations5 x+y"), the first digit's place; `end`
+  // otherwise.
+  std::size_t coefficient_against_word(std::size_t end) const {
+    constexpr std::size_t kLeastLetters = 4;
+    std::size_t digits = i_;
+    while (digits < end && c_[digits] >= U'a' && c_[digits] <= U'z') ++digits;
+    if (digits - i_ < kLeastLetters || digits == end ||
+        !std::all_of(c_.begin() + static_cast<std::ptrdiff_t>(digits), c_.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](char32_t ch) { return is_ascii_digit(ch); }))
+      return end;
+    std::size_t k = end;
+    if (!is_space(at(k))) return end;
+    while (is_space(at(k))) ++k;
+    if (!is_ascii_letter(at(k)) || is_letter(at(k + 1)) || is_numeric(at(k + 1))) return end;
+    ++k;
+    while (at(k) == U' ') ++k;
+    return at(k) == U'+' || at(k) == U'-' || at(k) == U'=' ? digits : end;
   }
 
   std::vector<char32_t> c_;

@@ -82,6 +82,17 @@ TEST(SymbolNameChoice, EveryTextStaysTrue) {
         "solution",
         "the solution x"},
        R"({"solution":{"name":"solution","entries":["x_1","x_2"]},"x_1":"p","x_2":"q","A":"A","b":"b","x":"x"})"},
+      {"entries of x named out of their places leave x to them: the vector takes another letter",
+       {{{"A", ""}, {"b", ""}, {"solution", ""}},
+        {},
+        {"the solution vector x", "Ax = b"},
+        {},
+        {"x2", "x\u2081"},
+        "solution",
+        "the solution vector x"},
+       R"({"solution":{"name":"solution","entries":["x_1","x_2"]},"x_1":"x2","x_2":")"
+       "x\u2081"
+       R"(","A":"A","b":"b","x":"w"})"},
       {"without a solution vector, the x beside the matrix is renamed all the same",
        {{{"A", ""}, {"b", ""}, {"solutions", ""}},
         {},

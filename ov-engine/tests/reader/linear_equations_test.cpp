@@ -57,6 +57,17 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
       // product it would leave two "=" in one equation; elsewhere it is the product.
       {"Solve 2x + y = 4 x - y = -1", R"(A=[[2,1],[1,-1]] b=[4,-1])"},
       {"Solve 2x + y = 4 x, x - y = 1", R"(A=[[-2,1],[1,-1]] b=[0,1])"},
+      // An equation of one unknown is the system's wherever it stands, even where every
+      // equation has one; a coefficient written with the sign of a product, of numbers too.
+      {"Solve x + y + 2z = 8; z = 3; x - y = -1.", R"(A=[[1,1,2],[0,0,1],[1,-1,0]] b=[8,3,-1])"},
+      {"Solve for x, y: x = -5; 2y = -8.", R"(A=[[1,0],[0,2]] b=[-5,-8])"},
+      {"Solve 2*x + 3*y - z = 4, -z = -3 and 2\u00b7x - y = 1.", R"(A=[[2,3,-1],[0,0,-1],[2,-1,0]] b=[4,-3,1])"},
+      {"Solve x + 2*-1.5y = 4, x - y = 1.", R"(A=[[1,-3],[1,-1]] b=[4,1])"},
+      // A coefficient typed against the word before the system is the first term's.
+      {"Solve the system of linear equations5 x+y+z=10, 2 x+4 y=12, x+y+5 z=1",
+       R"(A=[[5,1,1],[2,4,0],[1,1,5]] b=[10,12,1])"},
+      // Unknowns as typed: a and A are two.
+      {"Solve for a, A: a + A = 3, a - A = 1.", R"(A=[[1,1],[1,-1]] b=[3,1])"},
   };
   for (const auto& c : cases) {
     const Reading r = read_as("solve_linear_system", c.question);
@@ -70,6 +81,8 @@ TEST(LinearEquations, ReadNoSystemTheyCannotReadWhole) {
       // One equation is no system, and names given numbers are namings.
       "Solve 2x + y = 5.",
       "Solve with x0 = 1 and x1 = 2.",
+      // Nor is what follows a name's "=": "0.0 b = 2.0" is no equation.
+      "coefficients=[1,0] a=0.0 b=2.0 n=4.0",
       // An equation that is not linear, or one the reader cannot read among the others,
       // leaves the whole system unread rather than read short.
       "Solve x^2 + y = 5, x - y = 1.",
