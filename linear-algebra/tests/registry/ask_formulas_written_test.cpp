@@ -47,14 +47,15 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
       {"Solve 3x + z = 4, x\u2212y\u2212z=2, 2x + y = 1 using Cramer's rule.", "SOLVED", "solve_3x3_system",
        R"({"A":[[3,0,1],[1,-1,-1],[2,1,0]],"b":[4,2,1]})"},
       {"Solve x+y=3, x\u2212y=1 by Cramer's rule.", "SOLVED", "solve_2x2_system", R"({"A":[[1,1],[1,-1]],"b":[3,1]})"},
-      // A name of a method no capability is named by is a word the capabilities do not
-      // mention: the solver's form is offered, the values read.
-      {"Solve 4x1 + x2 = 6, 2x1 + 5x2 = 12 by the Gauss-Jacobi method.", "NEEDS_INPUT", "solve_linear_system",
+      // A method named by two names, the last the one a capability's name holds, is that
+      // capability's ("Gauss-Jacobi" the Jacobi iteration's): 4x + y = 6, 2x + 5y = 12 at
+      // (1, 2).
+      {"Solve 4x1 + x2 = 6, 2x1 + 5x2 = 12 by the Gauss-Jacobi method.", "SOLVED", "jacobi_iteration",
        R"({"A":[[4,1],[2,5]],"b":[6,12]})"},
-      {"Solve 4x + y = 6, 2x + 5y = 12 by Gauss\u2013Jacobi iteration.", "NEEDS_INPUT", "jacobi_iteration", nullptr},
+      {"Solve 4x + y = 6, 2x + 5y = 12 by Gauss\u2013Jacobi iteration.", "SOLVED", "jacobi_iteration", nullptr},
       {"Apply the Gauss\u2013Jacobi method to the system 10x \u2212 y + 2z = 6, \u2212x + 11y \u2212 z = 25, "
        "2x \u2212 y + 10z = \u221211.",
-       "NEEDS_INPUT", "solve_3x3_system", R"({"A":[[10,-1,2],[-1,11,-1],[2,-1,10]],"b":[6,25,-11]})"},
+       "SOLVED", "jacobi_iteration", R"({"A":[[10,-1,2],[-1,11,-1],[2,-1,10]],"b":[6,25,-11]})"},
       {"Solve 2a \u2212 b + c = 0, a + b + c = 6, a \u2212 c = 1.", "SOLVED", "solve_linear_system",
        R"({"A":[[2,-1,1],[1,1,1],[1,0,-1]],"b":[0,6,1]})"},
       // A matrix times the unknown: the vector after "=" is the right-hand side, and the

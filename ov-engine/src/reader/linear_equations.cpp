@@ -428,7 +428,11 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
       break;
     }
   }
-  if (equations.size() < 2) return std::nullopt;
+  // One equation is a system only where the question asks to solve it and it writes one
+  // unknown ("Given that x = 1, solve 2x + 3y = 8 for y.", read with x written as 1): a
+  // system of one equation in one unknown.
+  const bool solve_before = i > 0 && is_word(t[i - 1], "solve");
+  if (equations.size() < 2 && !(equations.size() == 1 && solve_before)) return std::nullopt;
   EquationSystem s;
   for (const Equation& e : equations)
     for (const auto& term : e.terms)
@@ -447,14 +451,26 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
     }
     return true;
   };
+  // Such a letter is an unknown all the same where an equation of one unknown fixes a letter
+  // of the other side and the system is square with it ("y = 2x + 1 and x = 3": the lines
+  // meet at (3, 7)).
+  const auto writes = [](const Equation& e, const std::string& unknown) {
+    return std::any_of(e.terms.begin(), e.terms.end(), [&](const Term& o) { return o.unknown == unknown; });
+  };
+  const auto pinned = [&](const Equation& e) {
+    return s.unknowns.size() == equations.size() && std::any_of(equations.begin(), equations.end(), [&](const Equation& other) {
+             if (&other == &e || !of_one_unknown(other)) return false;
+             const auto unknown = std::find_if(other.terms.begin(), other.terms.end(),
+                                               [](const Term& o) { return !o.unknown.empty(); });
+             return unknown != other.terms.end() && writes(e, unknown->unknown);
+           });
+  };
+  if (equations.size() == 1 && s.unknowns.size() != 1) return std::nullopt;
   for (std::size_t q = 0; q < equations.size(); ++q)
     for (const Term& term : equations[q].terms) {
       if (term.unknown.empty() || !term.alone || of_one_unknown(equations[q])) continue;
-      const auto written = [&](const Equation& other) {
-        return &other != &equations[q] && std::any_of(other.terms.begin(), other.terms.end(),
-                                                      [&](const Term& o) { return o.unknown == term.unknown; });
-      };
-      if (std::none_of(equations.begin(), equations.end(), written)) return std::nullopt;
+      const auto written = [&](const Equation& other) { return &other != &equations[q] && writes(other, term.unknown); };
+      if (std::none_of(equations.begin(), equations.end(), written) && !pinned(equations[q])) return std::nullopt;
     }
   // The unknowns in the order the question lists them ("Solve for x, y, z, w: ..."), else
   // in the order their letters are usually taken, whatever order the equations write them
@@ -507,8 +523,10 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
 }  // namespace
 
 std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens) {
-  // Two equations at least, each with its "=".
-  if (std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); }) < 2)
+  // Two equations at least, each with its "=", or one that the question asks to solve.
+  const auto signs = std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); });
+  if (signs == 0 || (signs == 1 && std::none_of(tokens.begin(), tokens.end(),
+                                                [](const Token& t) { return is_word(t, "solve"); })))
     return std::nullopt;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // Inside a term, after a factor's sign ("x^2 + y = 5" writes no equation "2 + y = 5"), or

@@ -341,14 +341,17 @@ void leave_out_namings(std::span<const Token> t, const NamingClause& c, const st
   }
 }
 
-// The hyphenated word at `m` with each piece that is `name` written as `value`.
+// The hyphenated word at `m` with each piece that is `name` written as `value`, one operand
+// as `one_operand` writes it: a negative value after the hyphen turns it into a plus ("x-y"
+// with y = -3 is "x+3", never "x--3").
 std::string with_piece_replaced(std::string_view word, std::string_view name, std::string_view value) {
   std::string out;
   bool first = true;
   for_each_piece(word, '-', [&](std::string_view piece) {
-    if (!first) out.push_back('-');
+    const bool turns = !first && piece == name && value.size() > 1 && value.front() == '-';
+    if (!first) out.push_back(turns ? '+' : '-');
     first = false;
-    out += piece == name ? value : piece;
+    out += piece != name ? piece : turns ? value.substr(1) : value;
   });
   return out;
 }

@@ -742,7 +742,9 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
         j = next;
       }
     };
-    chain(opener ? i + 1 : after_words);
+    // "Given that x = 1, ...", "Suppose that ...": the "that" after the opener is its own.
+    const std::size_t first = opener && i + 1 < t.size() && is_word(t[i + 1], "that") ? i + 2 : i + 1;
+    chain(opener ? first : after_words);
     if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
     if (c.namings.empty()) c.opener = kNone;
   }

@@ -542,9 +542,22 @@ InputValue number_value(const ReadingState& s, const FreeNumber& n, const InputS
   return number_as_typed(t, n.value);
 }
 
+// Whether the number closes the request as the factor it is multiplied "by" ("Scale the
+// matrix ... by 5"), where the capability's result is that product: the "by" names its
+// input as "by k = 5" would.
+bool factor_of_product(const ReadingState& s, const FreeNumber& n) {
+  const std::span<const Token> t = s.tokens;
+  const std::size_t p = n.position;
+  if (p == 0 || !is_word(t[p - 1], "by") || n.percent || n.unit) return false;
+  if (p + 1 < t.size() && !in_punctuation_set(t[p + 1], CLAUSE_PUNCTUATION)) return false;
+  return std::any_of(s.procedure.outputs.begin(), s.procedure.outputs.end(),
+                     [](const OutputSpec& out) { return out.symbol == "product"; });
+}
+
 // The lone number: one unexplained number, silent towards every input (`scores`), and one
 // required number input among `columns`, whose meaning says nothing a number's words could
-// point at ("the point"), nor the number's words a result: that input.
+// point at ("the point"), nor the number's words a result, unless the number is the factor
+// of the product the capability gives: that input.
 std::optional<std::size_t> lone_number_input(ReadingState& s, const FreeNumber& n, std::span<const float> scores,
                                              std::span<const InputSpec* const> inputs,
                                              std::span<const std::size_t> columns) {
@@ -558,10 +571,11 @@ std::optional<std::size_t> lone_number_input(ReadingState& s, const FreeNumber& 
   if (required != 1 || std::any_of(scores.begin(), scores.end(), [](float score) { return score > 0.0f; }))
     return std::nullopt;
   const InputSpec& in = *inputs[*only];
+  const bool factor = factor_of_product(s, n);
   bool ok = (s.model.kinds.empty() || kind_dimensions(s.model, in.kind) == nullptr) &&
             (in.type != "integer" || reader_integer(n.value).has_value()) &&
-            (!n.unit || is_dimensionless(n.unit->unit.dims)) && meaning_says_nothing(s, in);
-  for (std::size_t k = 0; ok && k < s.procedure.outputs.size(); ++k) {
+            (!n.unit || is_dimensionless(n.unit->unit.dims)) && (factor || meaning_says_nothing(s, in));
+  for (std::size_t k = 0; ok && !factor && k < s.procedure.outputs.size(); ++k) {
     const std::vector<std::string>& meaning = s.words().outputs[k].meaning_words;
     ok = !(score_context_words(n.context, collect_word_set(meaning), s.index.word_weights) > 0.0f);
   }

@@ -90,6 +90,35 @@ std::optional<std::string> adjective_of_name(const ReaderIndex& index, const Tok
   return adjective;
 }
 
+// The method a question names by two names joined, each capitalised, where no capability's
+// name holds both and one holds the last ("Gauss-Jacobi" is the Jacobi iteration, while
+// "Gauss-Seidel" and "Gauss-Legendre" are methods of their own): that last name, so that the
+// first is no word the method's capability lacks, nor the method another one's that bears it.
+std::optional<std::string> method_of_last_name(const ReaderIndex& index, const Token& t) {
+  const std::size_t hyphen = t.word.find('-');
+  if (hyphen == std::string::npos) return std::nullopt;
+  const std::string_view first = std::string_view(t.word).substr(0, hyphen);
+  const std::string_view last = std::string_view(t.word).substr(hyphen + 1);
+  // The dash between them may be typed as another character than the word's "-".
+  if (t.text.size() <= first.size() + last.size()) return std::nullopt;
+  const auto name = [](std::string_view word, char initial) {
+    return word.size() >= 3 && initial >= 'A' && initial <= 'Z' &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  if (!name(first, t.text[0]) || !name(last, t.text[t.text.size() - last.size()])) return std::nullopt;
+  const auto holds = [](const TitleWords& title, std::string_view word) {
+    return std::binary_search(title.words.begin(), title.words.end(), word);
+  };
+  bool holds_last = false;
+  for (const TitleWords& title : index.titles) {
+    if (!holds(title, last)) continue;
+    if (holds(title, first)) return std::nullopt;
+    holds_last = true;
+  }
+  if (!holds_last) return std::nullopt;
+  return std::string(last);
+}
+
 // The fit a question asks for where it calls it the best ("the line of best fit", "the
 // best-fit line", "the parabola that fits best"): the least-squares fit is the best one, so
 // "best" says nothing the fit does not, and read apart it is the word of another capability
@@ -126,6 +155,7 @@ std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderI
       }
     }
     if (!word && t.kind == TokenKind::Word && i + 1 < tokens.size()) word = adjective_of_name(index, t, tokens[i + 1]);
+    if (!word && t.kind == TokenKind::Word) word = method_of_last_name(index, t);
     if (!word && t.kind == TokenKind::Word)
       if (auto fit = fit_called_best(tokens, i)) {
         word = std::move(fit->first);

@@ -68,6 +68,11 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
        R"(A=[[5,1,1],[2,4,0],[1,1,5]] b=[10,12,1])"},
       // Unknowns as typed: a and A are two.
       {"Solve for a, A: a + A = 3, a - A = 1.", R"(A=[[1,1],[1,-1]] b=[3,1])"},
+      // One equation in one unknown that the question asks to solve is a system of one; a
+      // letter alone on a side is an unknown where an equation of one unknown fixes the
+      // other side's, the system square: the lines y = 2x + 1 and x = 3 meet at (3, 7).
+      {"Solve 2 + 3y = 8 for y.", R"(A=[[3]] b=[6])"},
+      {"Solve y = 2x + 1, x = 3.", R"(A=[[-2,1],[1,0]] b=[1,3])"},
   };
   for (const auto& c : cases) {
     const Reading r = read_as("solve_linear_system", c.question);
@@ -78,8 +83,10 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
 
 TEST(LinearEquations, ReadNoSystemTheyCannotReadWhole) {
   const char* questions[] = {
-      // One equation is no system, and names given numbers are namings.
+      // One equation is no system, unless it is asked solved and writes one unknown; names
+      // given numbers are namings.
       "Solve 2x + y = 5.",
+      "Find 2 + 3y = 8.",
       "Solve with x0 = 1 and x1 = 2.",
       // Nor is what follows a name's "=": "0.0 b = 2.0" is no equation.
       "coefficients=[1,0] a=0.0 b=2.0 n=4.0",
@@ -93,6 +100,7 @@ TEST(LinearEquations, ReadNoSystemTheyCannotReadWhole) {
       // unknown; and a term that is no unknown ("x_"): what follows it is no equation of its
       // own.
       "Solve x + y = b, x - y = 1.",
+      "Solve x + y = b, x = 1.",
       "Compute u . v for u = 2i - 3j + k and v = -i + 4j + 2k.",
       "Solve x^2 + y = 5, x - y = 1 + x^2.",
       "Solve x_ + y = 1, x - y = 2.",
