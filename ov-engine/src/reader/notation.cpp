@@ -744,28 +744,37 @@ std::optional<Difference> difference_between_bars(std::span<const Token> t, std:
   return d;
 }
 
-// The square of a matrix said in words, as the power it is: "Square A." and "A squared" read
-// as "A^2" (never the square root, whose name holds the word). The tokens of the power and
-// the token after the words; nothing elsewhere.
-std::optional<std::pair<std::vector<Token>, std::size_t>> square_in_words(std::span<const Token> t, std::size_t i) {
-  const auto power_of = [&](std::size_t operand) {
-    std::vector<Token> power = tokenize_question(t[operand].text + "^2");
+// The power of a matrix said in words, as the power it is: "Square A." and "A squared" read
+// as "A^2" (never the square root, whose name holds the word), "Raise A to the power 4" as
+// "Find A^4" (never the power method, whose name holds the word). The tokens of the power
+// and the token after the words; nothing elsewhere.
+std::optional<std::pair<std::vector<Token>, std::size_t>> power_in_words(std::span<const Token> t, std::size_t i) {
+  const auto power_of = [&](std::size_t operand, std::string_view exponent) {
+    std::vector<Token> power = tokenize_question(t[operand].text + "^" + std::string(exponent));
     if (!power.empty()) power.front().spaced = true;
     return power;
   };
   const auto a_matrix = [&](std::size_t k) {
     return k < t.size() && is_operand_token(t[k]) && shape_of(t, t[k]) == ListShape::kMatrix;
   };
-  if (t[i].kind == TokenKind::Word && t[i].word == "square" && i == past_naming_sentences(t) && a_matrix(i + 1) &&
-      (i + 2 == t.size() || in_punctuation_set(t[i + 2], SENTENCE_PUNCTUATION))) {
+  const auto requested = [&](std::size_t at, std::size_t exponent_of, std::string_view exponent, std::size_t end) {
     std::vector<Token> out = tokenize_question("Find");
-    out.front().spaced = t[i].spaced;
-    for (Token& token : power_of(i + 1)) out.push_back(std::move(token));
-    return std::pair{std::move(out), i + 2};
+    out.front().spaced = t[at].spaced;
+    for (Token& token : power_of(exponent_of, exponent)) out.push_back(std::move(token));
+    return std::pair{std::move(out), end};
+  };
+  const auto word_at = [&](std::size_t k, std::string_view w) { return k < t.size() && is_word(t[k], w); };
+  if (t[i].kind == TokenKind::Word && t[i].word == "square" && i == past_naming_sentences(t) && a_matrix(i + 1) &&
+      (i + 2 == t.size() || in_punctuation_set(t[i + 2], SENTENCE_PUNCTUATION)))
+    return requested(i, i + 1, "2", i + 2);
+  if (word_at(i, "raise") && word_at(i + 2, "to") && word_at(i + 3, "the") && word_at(i + 4, "power") &&
+      i == past_naming_sentences(t) && a_matrix(i + 1)) {
+    const std::size_t n = word_at(i + 5, "of") ? i + 6 : i + 5;
+    if (n < t.size() && t[n].kind == TokenKind::Number) return requested(i, i + 1, t[n].text, n + 1);
   }
   // The shape, which looks the name's value up, is asked last: most tokens are no power.
   if (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].word == "squared" && a_matrix(i))
-    return std::pair{power_of(i), i + 2};
+    return std::pair{power_of(i, "2"), i + 2};
   return std::nullopt;
 }
 
@@ -844,7 +853,7 @@ std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token>
   if (product_of_quantities(tokens)) return std::nullopt;
   std::optional<std::vector<Token>> out;  // made at the first notation
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    auto square = square_in_words(tokens, i);
+    auto square = power_in_words(tokens, i);
     if (!square) square = inverse_applied(tokens, i);
     if (!square) square = far_apart_in_words(tokens, i);
     if (square && !(out && out->size() + 8 > kQuestionTokenLimit)) {

@@ -119,6 +119,33 @@ std::optional<std::string> method_of_last_name(const ReaderIndex& index, const T
   return std::string(last);
 }
 
+// The two words a hyphenated word is where a capability's name writes them apart and none
+// writes them joined ("divided-difference" of "Newton divided differences"): pieces of
+// three letters or more. Nothing otherwise.
+std::optional<std::pair<std::string, std::string>> words_apart(const ReaderIndex& index, const Token& t) {
+  const std::size_t hyphen = t.word.find('-');
+  if (hyphen == std::string::npos || t.word.find('-', hyphen + 1) != std::string::npos) return std::nullopt;
+  const std::string whole = normalise_word(t.word);
+  if (std::any_of(index.titles.begin(), index.titles.end(), [&](const TitleWords& title) {
+        return std::binary_search(title.words.begin(), title.words.end(), whole);
+      }))
+    return std::nullopt;
+  const std::string first = t.word.substr(0, hyphen);
+  const std::string second = t.word.substr(hyphen + 1);
+  const auto letters = [](std::string_view piece) {
+    return piece.size() >= 3 && std::all_of(piece.begin(), piece.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  if (!letters(first) || !letters(second)) return std::nullopt;
+  const std::string a = normalise_word(first);
+  const std::string b = normalise_word(second);
+  if (std::none_of(index.titles.begin(), index.titles.end(), [&](const TitleWords& title) {
+        return std::binary_search(title.words.begin(), title.words.end(), a) &&
+               std::binary_search(title.words.begin(), title.words.end(), b);
+      }))
+    return std::nullopt;
+  return std::pair{first, second};
+}
+
 // The fit a question asks for where it calls it the best ("the line of best fit", "the
 // best-fit line", "the parabola that fits best"): the least-squares fit is the best one, so
 // "best" says nothing the fit does not, and read apart it is the word of another capability
@@ -160,6 +187,19 @@ std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderI
       if (auto fit = fit_called_best(tokens, i)) {
         word = std::move(fit->first);
         pieces = fit->second;
+      }
+    if (!word && t.kind == TokenKind::Word)
+      if (auto apart = words_apart(index, t)) {
+        if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
+        std::vector<Token> two = tokenize_question(apart->first + " " + apart->second);
+        if (two.size() == 2) {
+          two[0].spaced = t.spaced;
+          two[0].opens_line = t.opens_line;
+          for (Token& piece : two) out->push_back(std::move(piece));
+          continue;
+        }
+        out->push_back(t);
+        continue;
       }
     if (!word) {
       if (out) out->push_back(t);
