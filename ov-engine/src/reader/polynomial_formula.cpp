@@ -244,9 +244,15 @@ bool named_and_never_spoken_of(std::span<const Token> tokens, const PolynomialFo
   return true;
 }
 
-std::vector<FunctionValueAt> function_values_at_numbers(std::span<const Token> t,
-                                                        std::span<const PolynomialFormula> formulas) {
-  std::vector<FunctionValueAt> out;
+namespace {
+
+bool arithmetic_sign_at(std::span<const Token> t, std::size_t j) {
+  return j < t.size() && t[j].kind == TokenKind::Punct && std::string_view("^*/+-").find(t[j].text) != std::string_view::npos;
+}
+
+// Each value of a function named at a number, with whether it is a term of a formula.
+template <typename Each>
+void for_each_function_value(std::span<const Token> t, std::span<const PolynomialFormula> formulas, Each each) {
   for (const PolynomialFormula& f : formulas) {
     if (!f.named) continue;
     for (std::size_t k = 0; k + 3 < t.size(); ++k) {
@@ -254,16 +260,48 @@ std::vector<FunctionValueAt> function_values_at_numbers(std::span<const Token> t
       const bool at_number = t[k + 1].text == "(" && !t[k + 1].spaced && t[k + 2].kind == TokenKind::Number &&
                              t[k + 3].text == ")";
       const bool condition = (k + 4 < t.size() && t[k + 4].text == "=") || (k > 0 && t[k - 1].text == "=");
-      // The value alone, no term of a formula ("p(3)^2", "2p(3)", "p(2) + p(3)").
-      const auto operator_at = [&](std::size_t j) {
-        return t[j].kind == TokenKind::Punct && std::string_view("^*/+-").find(t[j].text) != std::string_view::npos;
-      };
-      const bool in_formula = (k + 4 < t.size() && operator_at(k + 4)) ||
-                              (k > 0 && (operator_at(k - 1) || (t[k - 1].kind == TokenKind::Number && !t[k].spaced)));
-      if (at_number && !condition && !in_formula) out.push_back({k, k + 2});
+      const bool in_formula = arithmetic_sign_at(t, k + 4) ||
+                              (k > 0 && (arithmetic_sign_at(t, k - 1) || (t[k - 1].kind == TokenKind::Number && !t[k].spaced)));
+      if (at_number && !condition) each(k, in_formula);
     }
   }
+}
+
+}  // namespace
+
+std::vector<FunctionValueAt> function_values_at_numbers(std::span<const Token> t,
+                                                        std::span<const PolynomialFormula> formulas) {
+  std::vector<FunctionValueAt> out;
+  // The value alone, no term of a formula ("p(3)^2", "2p(3)", "p(2) + p(3)").
+  for_each_function_value(t, formulas, [&](std::size_t k, bool in_formula) {
+    if (!in_formula) out.push_back({k, k + 2});
+  });
   std::sort(out.begin(), out.end(), [](const FunctionValueAt& a, const FunctionValueAt& b) { return a.name < b.name; });
+  return out;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> formula_of_function_value(
+    std::span<const Token> t, std::span<const PolynomialFormula> formulas) {
+  std::optional<std::pair<std::size_t, std::size_t>> out;
+  const auto operand = [&](std::size_t j) {
+    return j < t.size() && (t[j].kind == TokenKind::Number || t[j].kind == TokenKind::Word || t[j].text == ")");
+  };
+  for_each_function_value(t, formulas, [&](std::size_t k, bool in_formula) {
+    if (!in_formula || (out && out->first <= k)) return;
+    std::size_t first = k;
+    std::size_t last = k + 3;
+    // Its terms written before it and after it: a factor against it, operators and operands.
+    if (first > 0 && t[first - 1].kind == TokenKind::Number && !t[first].spaced) --first;
+    while (first >= 2 && arithmetic_sign_at(t, first - 1) && operand(first - 2)) first -= 2;
+    while (arithmetic_sign_at(t, last + 1) && operand(last + 2)) {
+      last += 2;
+      // A value of a function after the operator is the term whole ("p(2) + p(3)").
+      if (last + 3 < t.size() && t[last].kind == TokenKind::Word && t[last + 1].text == "(" && !t[last + 1].spaced &&
+          t[last + 3].text == ")")
+        last += 3;
+    }
+    out = std::pair{first, last};
+  });
   return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,5 +50,10 @@ struct FunctionValueAt {
 };
 std::vector<FunctionValueAt> function_values_at_numbers(std::span<const Token> tokens,
                                                         std::span<const PolynomialFormula> formulas);
+
+// The first formula the question writes of such a value, the value a term of it ("p(3)^2",
+// "2p(3)", "p(2) + p(3)"): its first and last tokens. Nothing where it writes none.
+std::optional<std::pair<std::size_t, std::size_t>> formula_of_function_value(
+    std::span<const Token> tokens, std::span<const PolynomialFormula> formulas);
 
 }  // namespace ov::reader_detail

@@ -614,6 +614,11 @@ std::optional<std::string> formula_of_several_steps(const Model& model, const Re
   if (const auto product = product_of_quantities(tokens))
     return "the question writes '" + written_text(tokens, product->first, product->second) +
            "', which no capability of this model computes in one step";
+  // A value of a function the question names, as a term of a formula ("p(3)^2"): the value
+  // is one capability's, the formula of it none's.
+  if (const auto value = formula_of_function_value(tokens, find_polynomial_formulas(tokens)))
+    return "the question asks for '" + written_text(tokens, value->first, value->second) +
+           "', which no capability of this model computes in one step";
   if (!writes_notation(tokens, request)) return std::nullopt;
   const std::vector<FormulaAtom>& atoms = request.atoms;
   std::vector<Join> joins = joins_of_values(tokens, atoms);
