@@ -229,6 +229,34 @@ void keep_readings_of_named_abbreviation(const ReaderIndex& index, std::vector<R
   });
 }
 
+// A quantity asked by an abbreviation that no capability gives ("What is the SVD of A?"),
+// every reading lacking that asked word, is asked of none of them: their forms would
+// compute something else (an approximation, the singular values alone). No reading is
+// left, and the refusal names what is asked.
+void drop_readings_of_abbreviation_none_gives(std::span<const Token> tokens, std::vector<Reading>& candidates,
+                                              std::vector<std::string>& notes) {
+  constexpr std::string_view kOpen = "the asked '";
+  constexpr std::string_view kClose = "' is not a word of this capability";
+  const auto asked_lacked = [&](const Reading& r) -> std::optional<std::string> {
+    for (const std::string& d : r.doubts)
+      if (d.starts_with(kOpen) && d.ends_with(kClose))
+        return d.substr(kOpen.size(), d.size() - kOpen.size() - kClose.size());
+    return std::nullopt;
+  };
+  if (candidates.empty()) return;
+  const std::optional<std::string> word = asked_lacked(candidates.front());
+  if (!word || std::any_of(candidates.begin(), candidates.end(), [&](const Reading& r) { return asked_lacked(r) != word; }))
+    return;
+  const auto written = std::find_if(tokens.begin(), tokens.end(), [&](const Token& t) {
+    return t.kind == TokenKind::Word && t.text.size() >= 2 && t.text.size() == word->size() &&
+           std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+           detail::lower_full(t.text) == *word;
+  });
+  if (written == tokens.end()) return;
+  notes.push_back("the question asks for the " + written->text + ", which no capability of this model gives");
+  candidates.clear();
+}
+
 // A number the question names as an input of some capability and never speaks of again
 // is a value that a reading leaving it out does not use. Where another reading that
 // computes the quantity asked takes it ("Let x0 = 1 and x1 = 3. Find a root of x^2 - 2."
@@ -420,9 +448,11 @@ std::optional<std::string> written_dimension(std::span<const Token> t) {
 
 // A capability whose name writes another number of dimensions than the question ("2-D
 // Poisson equation" for "the 1-D Poisson equation") computes another problem: its reading
-// is no reading of the question, where another is left.
+// is no reading of the question. Where every reading is of such a capability ("the 3-D
+// Poisson equation"), none is left, and the refusal says which number of dimensions no
+// capability treats.
 void drop_readings_of_other_dimensions(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
-                                       std::vector<Reading>& candidates) {
+                                       std::vector<Reading>& candidates, std::vector<std::string>& notes) {
   const std::optional<std::string> asked = written_dimension(tokens);
   if (!asked) return;
   const auto other = [&](const Reading& r) {
@@ -432,7 +462,9 @@ void drop_readings_of_other_dimensions(const Model& model, const ReaderIndex& in
     const std::optional<std::string> own = written_dimension(words->name_tokens);
     return own && *own != *asked;
   };
-  if (std::all_of(candidates.begin(), candidates.end(), other)) return;
+  if (!candidates.empty() && std::all_of(candidates.begin(), candidates.end(), other))
+    notes.push_back("the question asks about a problem in " + *asked +
+                    " dimensions, which no capability of this model treats");
   std::erase_if(candidates, other);
 }
 
@@ -622,7 +654,7 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, facts, written_facts, question, scored, notes);
   keep_readings_near_the_property(model, facts, candidates, notes);
-  drop_readings_of_other_dimensions(model, index, tokens, candidates);
+  drop_readings_of_other_dimensions(model, index, tokens, candidates, notes);
   drop_forms_beside_written_system(facts, candidates);
   doubt_negations(facts, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
@@ -633,6 +665,7 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, index, facts, candidates);
   keep_readings_of_named_abbreviation(index, candidates);
+  drop_readings_of_abbreviation_none_gives(tokens, candidates, notes);
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
   return reader_detail::decide_by_readings(model, index, candidates, notes, scored_keys, stated_lists);
