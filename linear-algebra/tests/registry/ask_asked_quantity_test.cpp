@@ -121,9 +121,9 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        R"({"coefficients":[1,0,-2,1],"x":-2})", "value", {-3}},
       {"P(-3, -1) is a point and p(x) = x^2 + 1. Find p(-3).", "SOLVED", "polynomial_evaluation",
        R"({"coefficients":[1,0,1],"x":-3})", "value", {10}},
-      // A term of a formula of that value is no value asked at the number: never p(3) = 10.
-      {"Let p(x) = x^2 + 1. Find p(3)^2.", "NEEDS_INPUT", "polynomial_evaluation", R"({"coefficients":[1,0,1]})",
-       nullptr, {}},
+      // A term of a formula of that value is no value asked at the number: never p(3) = 10,
+      // nor its form filled; no capability computes 2p(3) in one step.
+      {"Let p(x) = x^2 + 1. Find 2p(3).", "OUT_OF_SCOPE", "null", "{}", nullptr, {}},
   };
   expect_asked_forms(model, cases);
   // Where no capability computing the cross product takes 4-D vectors, its own message says so,

@@ -105,6 +105,23 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
       // Squaring a matrix is its power 2, never its square root.
       {"Let A = [[1, 2], [3, 4]]. Square A.", "SOLVED", "matrix_power", nullptr, "power", {7, 10, 15, 22}},
       {"Let A = [[1, 2], [3, 4]]. Compute A squared.", "SOLVED", "matrix_power", nullptr, "power", {7, 10, 15, 22}},
+      // Raised to a power is the matrix power, never the power method: [[1, 1], [0, 1]]^3 =
+      // [[1, 3], [0, 1]]; a value of it none takes stays unplaced on that form.
+      {"Raise [[1, 1], [0, 1]] to the power of 3.", "SOLVED", "matrix_power", nullptr, "power", {1, 3, 0, 1}},
+      {"Raise [[2, 0], [0, 2]] to the power 4 with weight 0.25.", "NEEDS_INPUT", "matrix_power", "could not be placed",
+       nullptr, {}},
+      // A value of a named function as a term of a formula is two steps: p(3) = 10 alone
+      // would answer another question.
+      {"Let p(x) = x^2 + 1. Find p(3)^2.", "OUT_OF_SCOPE", "null",
+       "the question asks for 'p(3)^2', which no capability of this model computes in one step", nullptr, {}},
+      {"Let p(x) = x^2 + 1. Find p(2) + p(3).", "OUT_OF_SCOPE", "null", "the question asks for 'p(2) + p(3)'", nullptr,
+       {}},
+      // What no capability computes at all opens no form of another filled: the SVD's factors
+      // (not a low-rank approximation), a problem in three dimensions (not the 2-D grid's).
+      {"What is the SVD of [[2, 0], [0, 1]]?", "OUT_OF_SCOPE", "null",
+       "the question asks for the SVD, which no capability of this model gives", nullptr, {}},
+      {"Solve the 3-D Poisson equation with zero boundary values on the grid with h = 0.5 and f = [[1, 1], [1, 1]].",
+       "OUT_OF_SCOPE", "null", "a problem in 3 dimensions, which no capability of this model treats", nullptr, {}},
   };
   for (const Case& c : cases) expect_outcome(c);
 }

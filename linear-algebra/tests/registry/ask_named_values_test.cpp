@@ -181,6 +181,14 @@ TEST(ModelAsk, TheValueAskedAboutIsTheValueUsed) {
       {"Let v = (1, 2, 2). Find the magnitude of v.", "Find the magnitude of the vector (1, 2, 2).", "norm", {3}},
       {"Scale the vector v = (3, 1) by k = -2.", "Scale the vector (3, 1) by k = -2.", "product", {-6, -2}},
       {"Given v = (3, 1), scale the vector v by k = -2.", "Scale the vector (3, 1) by k = -2.", "product", {-6, -2}},
+      // The number a value is scaled by is the scalar, named or not: 5 [[1, -1], [2, 0]].
+      {"Scale the matrix [[1, -1], [2, 0]] by 5", "Scale the matrix [[1, -1], [2, 0]] by k = 5.", "product",
+       {5, -5, 10, 0}},
+      // A named value is one operand where its name stands, after "that" too, and inside a
+      // hyphenated difference, whose sign a negative value turns: 2*1 + 3y = 8 gives y = 2;
+      // x - (-3) = 5, x + y = 1 gives (2, -1).
+      {"Given that x = 1, solve 2x + 3y = 8 for y.", "Solve 2*1 + 3y = 8 for y.", "solution", {2}},
+      {"Let z = -3. Solve x-z = 5, x + y = 1.", "Solve x + 3 = 5, x + y = 1.", "solution", {2, -1}},
       // Names of the capability's own symbols place the values the words leave open: 1 (1,
       // 0) + 2 (1, 1) = (3, 2); M has rank 2, so it is its own best rank-2 approximation;
       // the 4-point nodes are +-sqrt(3/7 -+ (2/7) sqrt(6/5)); the natural spline through

@@ -116,6 +116,9 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
        "solution", {2, 1}},
       {"Solve 2\u00b7x + 3\u00b7y = 7, x - y = 1.", "SOLVED", "solve_linear_system",
        R"({"A": [[2, 3], [1, -1]], "b": [7, 1]})", "solution", {2, 1}},
+      // Where lines meet, one of them given by x alone: y = 2x + 1, x = 3 at (3, 7).
+      {"Find the intersection of the lines y = 2x + 1 and x = 3.", "SOLVED", "solve_linear_system",
+       R"({"A": [[-2, 1], [1, 0]], "b": [1, 3]})", "solution", {3, 7}},
   };
   const char* stated[] = {R"(["x","y","z"])",     R"(["x","y","z"])",     R"(["x","y"])",
                           R"(["x","y"])",         R"(["x","y","z"])",     R"(["x","y","z","w"])",
@@ -126,7 +129,7 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
                           R"(["x","y","z","w"])", R"(["a","b","c"])",     R"(["x","y"])",
                           R"(["A","B"])",         R"(["A","B","C"])",     R"(["a","A"])",
                           R"(["x","y"])",         R"(["u","v"])",         R"(["x","y"])",
-                          R"(["x","y"])"};
+                          R"(["x","y"])",         R"(["x","y"])"};
   static_assert(std::size(stated) == std::size(cases));
   expect_asked_forms(linear_algebra_model(), cases);
   for (std::size_t k = 0; k < std::size(cases); ++k)
