@@ -124,6 +124,12 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
       // A term of a formula of that value is no value asked at the number: never p(3) = 10,
       // nor its form filled; no capability computes 2p(3) in one step.
       {"Let p(x) = x^2 + 1. Find 2p(3).", "OUT_OF_SCOPE", "null", "{}", nullptr, {}},
+      // A list evaluated at a point is a polynomial's coefficients, asked back for their
+      // order: never the interpolating polynomial's nodes or a sparse matrix's entries.
+      {"Evaluate [1, 2, 3] at x = 2.", "NEEDS_INPUT", "polynomial_evaluation", R"({"coefficients":[1,2,3],"x":2})",
+       nullptr, {}},
+      {"Evaluate coefficients 1, 2, 3, and 4 at 5.", "NEEDS_INPUT", "polynomial_evaluation",
+       R"({"coefficients":[1,2,3,4],"x":5})", nullptr, {}},
   };
   expect_asked_forms(model, cases);
   // Where no capability computing the cross product takes 4-D vectors, its own message says so,

@@ -85,13 +85,16 @@ void add_notation_scores(const Model& model, const ReaderIndex& index, reader_de
 }
 
 // The value of a function the question writes out, at a number ("Let p(x) = .... Find p(3).",
-// "what is f(-2)?"), is asked as the capabilities that evaluate a polynomial at a point name
-// it: those that take its coefficients and the x it is written in gain what their names
-// would score as the question's words.
+// "what is f(-2)?"), or of the polynomial whose coefficients it lists ("Evaluate [1, 2, 3] at
+// x = 2."), is asked as the capabilities that evaluate a polynomial at a point name it:
+// those that take its coefficients and the x it is written in gain what their names would
+// score as the question's words.
 void add_function_value_scores(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
                                std::vector<ScoredCapability>& scored) {
   const std::vector<reader_detail::PolynomialFormula>& formulas = facts.polynomial_formulas();
-  if (formulas.empty() || reader_detail::function_values_at_numbers(facts.tokens, formulas).empty()) return;
+  if ((formulas.empty() || reader_detail::function_values_at_numbers(facts.tokens, formulas).empty()) &&
+      !facts.list_evaluated_at())
+    return;
   for (std::size_t k = 0; k < index.capabilities.size(); ++k) {
     const Procedure* p = find_procedure(model.procedures, index.capabilities[k].key);
     if (p == nullptr) continue;

@@ -302,6 +302,9 @@ std::vector<std::string> reader_detail::question_target_phrase(QuestionFacts& qu
     if (p.ends_with_name) p.phrase.pop_back();
     return std::move(p.phrase);
   };
+  // The words of a list evaluated at a point ("Evaluate coefficients 1, 2, 3 at 5") describe
+  // that list: the value at the point is asked, which they do not name.
+  if (const auto& evaluated = question.list_evaluated_at(); evaluated && evaluated->verb == start) return {};
   if (start < tokens.size() && is_request_word(tokens[start]))
     return opens_whether_clause(tokens, start) ? std::vector<std::string>{}
                                                : without_name(read_target_phrase(tokens, start + 1, end));
@@ -386,15 +389,20 @@ std::optional<AskedOutput> value_asked_at_point(const Procedure& procedure, read
 // p(3).", "what is f(-2)?"): the output the capability writes as a function of x ("p(x)"),
 // whatever letter the question names its function by.
 std::optional<AskedOutput> function_value_asked(const Procedure& procedure, reader_detail::QuestionFacts& question) {
-  const std::vector<reader_detail::PolynomialFormula>& formulas = question.polynomial_formulas();
-  if (formulas.empty()) return std::nullopt;
   // Plain names, not a structured binding: the lambda below captures them.
   const std::pair<std::size_t, std::size_t> span = question.request_span();
   const std::size_t start = span.first, end = span.second;
+  // So is the value at a point of the polynomial whose coefficients the request lists.
+  const auto& evaluated = question.list_evaluated_at();
+  const bool list_evaluated = evaluated && evaluated->verb == start;
+  const std::vector<reader_detail::PolynomialFormula>& formulas = question.polynomial_formulas();
+  if (formulas.empty() && !list_evaluated) return std::nullopt;
   const std::vector<reader_detail::FunctionValueAt> values =
-      reader_detail::function_values_at_numbers(question.tokens, formulas);
-  if (std::none_of(values.begin(), values.end(),
-                   [&](const reader_detail::FunctionValueAt& v) { return v.name >= start && v.name < end; }))
+      formulas.empty() ? std::vector<reader_detail::FunctionValueAt>{}
+                       : reader_detail::function_values_at_numbers(question.tokens, formulas);
+  if (!list_evaluated && std::none_of(values.begin(), values.end(), [&](const reader_detail::FunctionValueAt& v) {
+        return v.name >= start && v.name < end;
+      }))
     return std::nullopt;
   for (const OutputSpec& out : procedure.outputs) {
     const std::vector<Token> meaning = tokenize_question(out.meaning);

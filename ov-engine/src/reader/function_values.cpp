@@ -291,6 +291,48 @@ void place_value_at_number(ReadingState& s, std::span<const PolynomialFormula> f
   }
 }
 
+// The list the question evaluates at a point ("Evaluate [1, 2, 3] at x = 2.") goes into the
+// coefficients input, as listed, and the point into x, where both are free and no
+// polynomial written out took them. A list says no order of its own: the reading says the
+// one the input takes, for the user to check.
+void place_list_evaluated_at_point(ReadingState& s) {
+  const ListEvaluatedAt* evaluated = s.list_evaluated_at();
+  if (evaluated == nullptr || s.polynomial_placed) return;
+  const std::optional<PolynomialInput> input = polynomial_input(s.procedure, s.words());
+  const auto x = std::find_if(s.procedure.inputs.begin(), s.procedure.inputs.end(), [](const InputSpec& in) {
+    return in.symbol == "x" && (in.type == "number" || in.type.empty());
+  });
+  if (!input || x == s.procedure.inputs.end() || s.placed_symbols.contains(input->input->symbol) ||
+      any_used(s, evaluated->first, evaluated->last))
+    return;
+  JsonArray items;
+  const std::span<const Token> t = s.tokens;
+  if (t[evaluated->first].kind == TokenKind::Group) {
+    items = parse_stated_list(t[evaluated->first].text)->as_array();
+  } else {
+    // Each "," past the first between two numbers, or after the last, is an empty place
+    // ("1, 2, , 4"), which the list goes in with, as typed.
+    std::size_t after = evaluated->last + 1;
+    while (after < t.size() && is_punct(t[after], ",")) ++after;
+    for (std::size_t k = evaluated->first, commas = 0; k < after; ++k) {
+      if (t[k].kind == TokenKind::Number) {
+        items.push_back(list_number_as_typed(t[k].text, t[k].value));
+        commas = 0;
+      } else if (is_punct(t[k], ",") && ++commas > 1) {
+        items.push_back(JsonValue::string(""));
+      }
+    }
+  }
+  s.place(input->input->symbol, InputValue::json(JsonValue::array(std::move(items))));
+  use_tokens(s, evaluated->first, evaluated->last);
+  if (!s.placed_symbols.contains(x->symbol) && !s.used_tokens[evaluated->point]) {
+    s.place(x->symbol, number_as_typed(t[evaluated->point], t[evaluated->point].value));
+    use_tokens(s, evaluated->point, evaluated->point);
+  }
+  s.doubt(std::string("the question does not say in which order it lists the coefficients, which the form takes ") +
+          (input->highest_first ? "from the highest power down" : "from the lowest power up"));
+}
+
 }  // namespace
 
 bool takes_polynomial(const Procedure& procedure, const ProcedureWords& words) {
@@ -301,6 +343,7 @@ void place_function_values(ReadingState& s) {
   const std::span<const PolynomialFormula> formulas = s.polynomial_formulas();
   place_polynomials(s, formulas);
   place_value_at_number(s, formulas);
+  place_list_evaluated_at_point(s);
   place_interval(s, !formulas.empty());
 }
 

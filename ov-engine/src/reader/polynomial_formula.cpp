@@ -12,6 +12,7 @@
 #include "polynomial_formula.hpp"
 #include "naming.hpp"
 #include "reader_text.hpp"
+#include "request_sentences.hpp"
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
@@ -303,6 +304,63 @@ std::optional<std::pair<std::size_t, std::size_t>> formula_of_function_value(
     out = std::pair{first, last};
   });
   return out;
+}
+
+namespace {
+
+// The last token of the flat list that opens at `j`: one group, or two numbers or more
+// joined by "," and "and" ("1, 2, 3, and 4", "1, 2, 3,"); nothing where none opens there.
+std::optional<std::size_t> flat_list_at(std::span<const Token> t, std::size_t j) {
+  if (j >= t.size()) return std::nullopt;
+  if (t[j].kind == TokenKind::Group) {
+    const std::optional<JsonValue> list = parse_stated_list(t[j].text);
+    // A number or an empty place in every entry ("[1, , 3]" is a list mistyped).
+    const bool flat = list && list->is_array() && list->as_array().size() >= 2 &&
+                      std::all_of(list->as_array().begin(), list->as_array().end(),
+                                  [](const JsonValue& v) { return v.is_number() || v.is_string(); });
+    return flat ? std::optional(j) : std::nullopt;
+  }
+  if (t[j].kind != TokenKind::Number) return std::nullopt;
+  std::size_t last = j;
+  std::size_t numbers = 1;
+  for (std::size_t k = j + 1; k < t.size(); ++k) {
+    if (t[k].kind == TokenKind::Number) {
+      if (last + 1 == k) break;  // numbers written apart with no "," or "and" between
+      last = k;
+      ++numbers;
+    } else if (!(is_punct(t[k], ",") || t[k].word == "and")) {
+      break;
+    }
+  }
+  return numbers >= 2 ? std::optional(last) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ListEvaluatedAt> list_evaluated_at_point(std::span<const Token> t) {
+  for (std::size_t verb = 0; verb < t.size(); ++verb) {
+    if (t[verb].kind != TokenKind::Word || t[verb].word != "evaluate") continue;
+    // The words that describe what is evaluated: a result computed "of" the list, or a
+    // name given it ("p = ..."), is no list evaluated.
+    std::size_t j = verb + 1;
+    while (j < t.size() && (is_punct(t[j], ",") || (t[j].kind == TokenKind::Word && t[j].word != "of" &&
+                                                    !(j + 1 < t.size() && is_naming_sign(t[j + 1])))))
+      ++j;
+    const std::optional<std::size_t> last = flat_list_at(t, j);
+    if (!last) continue;
+    std::size_t at = *last + 1;
+    while (at < t.size() && is_punct(t[at], ",")) ++at;
+    if (at + 1 >= t.size() || t[at].word != "at") continue;
+    std::size_t point = at + 1;
+    // The point named by the variable the polynomial is written in ("at x = 2").
+    if (t[point].kind == TokenKind::Word && is_symbol_shaped(t[point].text) && point + 2 < t.size() &&
+        t[point + 1].text == "=")
+      point += 2;
+    if (t[point].kind != TokenKind::Number) continue;
+    if (point + 1 < t.size() && !ends_sentence(t, point + 1) && !is_punct(t[point + 1], ",")) continue;
+    return ListEvaluatedAt{verb, j, *last, point};
+  }
+  return std::nullopt;
 }
 
 }  // namespace ov::reader_detail

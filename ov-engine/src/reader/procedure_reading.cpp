@@ -57,6 +57,11 @@ const EquationSystem* ReadingState::equation_system() {
 
 std::span<const PolynomialFormula> ReadingState::polynomial_formulas() { return question.polynomial_formulas(); }
 
+const ListEvaluatedAt* ReadingState::list_evaluated_at() {
+  const std::optional<ListEvaluatedAt>& evaluated = question.list_evaluated_at();
+  return evaluated ? &*evaluated : nullptr;
+}
+
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens) {
   return asked_phrase_words(question_target_phrase(tokens), assigned_names(tokens));
 }

@@ -100,6 +100,10 @@ const std::vector<PolynomialFormula>& QuestionFacts::polynomial_formulas() {
   return read_once(polynomial_formulas_, [&] { return find_polynomial_formulas(tokens); });
 }
 
+const std::optional<ListEvaluatedAt>& QuestionFacts::list_evaluated_at() {
+  return read_once(list_evaluated_at_, [&] { return list_evaluated_at_point(tokens); });
+}
+
 const WordSet& QuestionFacts::value_words() {
   return read_once(value_words_, [&] {
     WordSet names;

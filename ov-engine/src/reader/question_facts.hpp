@@ -63,6 +63,7 @@ class QuestionFacts {
   bool writes_notation();                                   // writes_notation
   const std::optional<EquationSystem>& equation_system();   // read_equation_system
   const std::vector<PolynomialFormula>& polynomial_formulas();  // find_polynomial_formulas
+  const std::optional<ListEvaluatedAt>& list_evaluated_at();     // list_evaluated_at_point
   // The words that stand for the question's values, no word of a quantity it asks: the names
   // it gives values, those it speaks of as values and never gives, a word that refers to a
   // value by its place ("the latter", `refers_by_place`) and the side of an equation that
@@ -92,6 +93,7 @@ class QuestionFacts {
   std::optional<bool> writes_notation_;
   std::optional<std::optional<EquationSystem>> equation_system_;
   std::optional<std::vector<PolynomialFormula>> polynomial_formulas_;
+  std::optional<std::optional<ListEvaluatedAt>> list_evaluated_at_;
   std::optional<WordSet> value_words_;
   std::optional<std::vector<std::size_t>> operator_words_;
   std::optional<std::vector<std::string>> question_pieces_;

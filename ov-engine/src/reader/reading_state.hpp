@@ -26,6 +26,7 @@ namespace ov::reader_detail {
 class QuestionFacts;     // question_facts.hpp
 struct EquationSystem;   // linear_equations.hpp
 struct PolynomialFormula;  // polynomial_formula.hpp
+struct ListEvaluatedAt;    // polynomial_formula.hpp
 
 // The place of a procedure among the model's, where the index was built from this very
 // procedure (its entry holds the procedure's key and name); nothing otherwise. Implemented
@@ -131,6 +132,8 @@ struct ReadingState {
   const EquationSystem* equation_system();
   // find_polynomial_formulas of the tokens.
   std::span<const PolynomialFormula> polynomial_formulas();
+  // list_evaluated_at_point of the tokens; nullptr for none.
+  const ListEvaluatedAt* list_evaluated_at();
 
  private:
   std::optional<std::optional<std::size_t>> entry_;
