@@ -122,8 +122,22 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
        "the question asks for the SVD, which no capability of this model gives", nullptr, {}},
       {"Solve the 3-D Poisson equation with zero boundary values on the grid with h = 0.5 and f = [[1, 1], [1, 1]].",
        "OUT_OF_SCOPE", "null", "a problem in 3 dimensions, which no capability of this model treats", nullptr, {}},
+      // A unit vector orthogonal to two vectors is two steps, the cross product then its unit
+      // vector: never the unit vector of one of them.
+      {"What is the unit vector that is orthogonal to the plane containing (1, 2, 0) and (0, 1, 3)?", "OUT_OF_SCOPE",
+       "null",
+       "the question asks for 'the unit vector that is orthogonal to the plane containing (1, 2, 0) and (0, 1, 3)', "
+       "which no capability of this model computes in one step",
+       nullptr, {}},
   };
   for (const Case& c : cases) expect_outcome(c);
+  // Those two steps are the alternatives offered.
+  const ov::JsonValue refused =
+      ov::ask(linear_algebra_model(), "Find a unit vector perpendicular to u = (1, 2, 0) and v = (0, 1, 3).");
+  ASSERT_TRUE(refused.find("alternatives") != nullptr);
+  std::vector<std::string> offered;
+  for (const ov::JsonValue& a : refused.find("alternatives")->as_array()) offered.push_back(text_of(a, "capability"));
+  EXPECT_EQ(offered, (std::vector<std::string>{"cross_product", "unit_vector"}));
 }
 
 TEST(AskFormulaLeads, AValueTheQuestionWritesIsTheValueUsed) {

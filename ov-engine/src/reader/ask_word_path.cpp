@@ -18,6 +18,7 @@
 #include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "request_sentences.hpp"
 #include "written_formulas.hpp"
 #include "ov/answer.hpp"
 #include "ov/ascii.hpp"
@@ -255,6 +256,65 @@ void drop_readings_of_abbreviation_none_gives(std::span<const Token> tokens, std
   if (written == tokens.end()) return;
   notes.push_back("the question asks for the " + written->text + ", which no capability of this model gives");
   candidates.clear();
+}
+
+// A result asked in a relation to the question's values that its capability never speaks
+// of ("the unit vector that is orthogonal to the plane containing u and v": the unit vector
+// of one of them is orthogonal to neither) is computed by no reading of that capability.
+// Where the capability whose result stands in that relation (the cross product) does not
+// give the asked result either, and none that gives it holds the relation, no reading is
+// left: the question asks for two steps, and the refusal names what is asked. Gives those
+// capabilities, the alternatives, where it drops the readings.
+std::vector<std::string> drop_readings_lacking_relation(const Model& model, const ReaderIndex& index,
+                                                        std::span<const Token> tokens, std::vector<Reading>& candidates,
+                                                        std::vector<std::string>& notes) {
+  const auto [start, end] = find_request_span(tokens);
+  if (start >= tokens.size()) return {};
+  // The asked result's words, up to the word of the relation.
+  const std::size_t from = reader_detail::is_request_word(tokens[start]) ? start + 1 : start;
+  const RelationWord* relation = nullptr;
+  std::vector<std::string> asked;
+  for (std::size_t i = from; i + 1 < end && relation == nullptr; ++i) {
+    if (tokens[i].kind != TokenKind::Word) return {};
+    for (const RelationWord& r : RELATION_WORDS)
+      if (tokens[i].word == r.word && tokens[i + 1].word == "to") relation = &r;
+    const std::string w = normalise_word(reader_detail::without_apostrophes(tokens[i].word));
+    if (relation == nullptr && !in_word_list(STOP_WORDS, w) && !in_word_list(LIST_NOUNS, w) &&
+        !in_word_list(TARGET_FILLER_WORDS, w))
+      asked.push_back(w);
+  }
+  if (relation == nullptr || asked.empty()) return {};
+  const auto has_words = [&](std::string_view key, std::span<const std::string> words) {
+    const std::optional<std::size_t> entry = reader_detail::entry_of(index, key);
+    return entry && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+             return capability_has_word(index.capabilities, *entry, w);
+           });
+  };
+  std::vector<std::string> alternatives;
+  for (const Procedure& p : model.procedures) {
+    if (p.primary != relation->result) continue;
+    if (has_words(p.key, asked)) return {};  // the result in that relation is the one asked
+    alternatives.push_back(p.key);
+  }
+  // The best reading that gives the asked result is the second step.
+  const std::string relation_word(relation->word);
+  const Reading* second = nullptr;
+  for (const Reading& r : candidates) {
+    if (!has_words(r.key, asked)) continue;
+    if (has_words(r.key, std::span(&relation_word, 1))) return {};
+    if (second == nullptr) second = &r;
+  }
+  if (second == nullptr) return {};
+  alternatives.push_back(second->key);
+  // The asked result as written, from its article or first word to the request's end.
+  std::size_t quoted = from;
+  while (quoted < end && tokens[quoted].word != "a" && tokens[quoted].word != "an" && tokens[quoted].word != "the" &&
+         in_word_list(TARGET_FILLER_WORDS, tokens[quoted].word))
+    ++quoted;
+  notes.push_back("the question asks for '" + reader_detail::written_text(tokens, quoted, end - 1) +
+                  "', which no capability of this model computes in one step");
+  candidates.clear();
+  return alternatives;
 }
 
 // A number the question names as an input of some capability and never speaks of again
@@ -666,6 +726,10 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
   keep_readings_of_named_method(model, index, facts, candidates);
   keep_readings_of_named_abbreviation(index, candidates);
   drop_readings_of_abbreviation_none_gives(tokens, candidates, notes);
+  if (!facts.asks_whether())
+    if (std::vector<std::string> steps = drop_readings_lacking_relation(model, index, as_written, candidates, notes);
+        !steps.empty())
+      scored_keys = std::move(steps);
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
   return reader_detail::decide_by_readings(model, index, candidates, notes, scored_keys, stated_lists);

@@ -174,6 +174,19 @@ inline constexpr std::array<ResultWord, 14> RESULT_WORDS = {{
     {"fit", "fit", "line"},
     {"scale", "product", "scalar"},
 }};
+// Words that ask for a vector in a relation to the vectors the question gives ("a unit
+// vector orthogonal to u and v", "perpendicular to the plane containing ..."), each with the
+// main result of the capability whose result stands so to its inputs: a vector orthogonal
+// to two vectors lies along their cross product.
+struct RelationWord {
+  std::string_view word;
+  std::string_view result;
+};
+inline constexpr std::array<RelationWord, 3> RELATION_WORDS = {{
+    {"orthogonal", "cross"},
+    {"perpendicular", "cross"},
+    {"normal", "cross"},
+}};
 // The verb that asks for an equation's solution, with that result.
 inline constexpr const ResultWord& SOLVE_WORD = RESULT_WORDS[0];
 static_assert(SOLVE_WORD.word == "solve");
