@@ -122,6 +122,11 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
        "the question asks for the SVD, which no capability of this model gives", nullptr, {}},
       {"Solve the 3-D Poisson equation with zero boundary values on the grid with h = 0.5 and f = [[1, 1], [1, 1]].",
        "OUT_OF_SCOPE", "null", "a problem in 3 dimensions, which no capability of this model treats", nullptr, {}},
+      // Several formulas asked, their parts labelled as on a sheet: the first one's form, the
+      // vector sum, saying what else is asked; never a product of the two vectors.
+      {"Let u = (1, 3) and v = (-2, 4). Calculate (a) u + v; (b) 3u; (c) -v; and (d) u - v.", "NEEDS_INPUT",
+       "vector_addition", "the question asks for several results, 'u + v' and then '3u; -v; and u - v'", nullptr,
+       {}},
       // A unit vector orthogonal to two vectors is two steps, the cross product then its unit
       // vector: never the unit vector of one of them.
       {"What is the unit vector that is orthogonal to the plane containing (1, 2, 0) and (0, 1, 3)?", "OUT_OF_SCOPE",

@@ -142,6 +142,47 @@ void doubt_negations(reader_detail::QuestionFacts& facts, std::vector<Reading>& 
   }
 }
 
+// Quantities asked after the request by its verb, each a formula of values the question
+// names and nothing else, one after another ("Calculate u + v; 3u; - v; and -3u + 5v."):
+// the question asks for several results, of which a reading computes one. Every candidate
+// says so, quoting the others, so that none is answered as if it were all that is asked.
+void doubt_further_requests(std::span<const Token> tokens, reader_detail::QuestionFacts& facts,
+                            std::vector<Reading>& candidates) {
+  const auto [start, end] = find_request_span(tokens);
+  if (candidates.empty() || end >= tokens.size() || tokens[end].text != ";") return;
+  std::vector<std::string_view> names;
+  for (const Token* name : facts.assigned_names()) names.push_back(name->text);
+  const auto of_values = [&](const Token& t) {
+    return t.kind == TokenKind::Number ||
+           (t.kind == TokenKind::Punct && std::string_view("+-*/^()").find(t.text) != std::string_view::npos) ||
+           (t.kind == TokenKind::Word && std::find(names.begin(), names.end(), t.text) != names.end());
+  };
+  std::size_t last = end;  // the last token of the last quantity
+  for (std::size_t k = end; k < tokens.size() && tokens[k].text == ";";) {
+    std::size_t j = k + 1;
+    while (j < tokens.size() && (tokens[j].word == "and" || tokens[j].text == ",")) ++j;
+    std::size_t e = j;
+    bool named = false;
+    for (; e < tokens.size() && tokens[e].text != ";" && !reader_detail::ends_sentence(tokens, e); ++e) {
+      if (!of_values(tokens[e])) return;
+      named = named || tokens[e].kind == TokenKind::Word;
+    }
+    // A question cut off after its last "and" asks nothing more there.
+    if (e == j && e < tokens.size()) return;
+    if (e > j) {
+      if (!named) return;
+      last = e - 1;
+    }
+    k = e;
+  }
+  if (last == end) return;
+  const std::size_t first = reader_detail::is_request_word(tokens[start]) ? start + 1 : start;
+  const std::string doubt = "the question asks for several results, '" +
+                            reader_detail::written_text(tokens, first, end - 1) + "' and then '" +
+                            reader_detail::written_text(tokens, end + 1, last) + "'";
+  for (Reading& r : candidates) r.doubts.push_back(doubt);
+}
+
 // Where a formula capability reads the question completely, the procedures' readings step
 // aside.
 void prefer_formula_readings(const Model& model, std::vector<Reading>& candidates) {
@@ -717,6 +758,7 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
   drop_readings_of_other_dimensions(model, index, tokens, candidates, notes);
   drop_forms_beside_written_system(facts, candidates);
   doubt_negations(facts, candidates);
+  doubt_further_requests(as_written, as_written_facts, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
   doubt_names_given_twice(as_written, candidates);

@@ -2,10 +2,12 @@
 // its numbered item ("Problem 3.", "Exercise 2:"), the labels of its parts ("(a)", "b)",
 // "1.") and the instructions that only ask for the working ("Justify your answer.").
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ask_steps.hpp"
@@ -43,14 +45,47 @@ std::size_t past_heading(std::span<const Token> t, std::size_t k) {
   return m > marks || m == t.size() || t[m].opens_line ? m : k;
 }
 
+// The place of a part's label in its series: a letter's, a roman numeral's or a number's,
+// each a series of its own ("i" is both the ninth letter and the first numeral).
+std::vector<std::pair<int, int>> places_in_series(const Token& label) {
+  constexpr std::array<std::string_view, 4> kNumerals = {"i", "ii", "iii", "iv"};
+  std::vector<std::pair<int, int>> out;  // (series, place)
+  if (label.kind == TokenKind::Number) {
+    out.emplace_back(0, static_cast<int>(label.value));
+    return out;
+  }
+  if (label.text.size() == 1 && label.text[0] >= 'a' && label.text[0] <= 'z') out.emplace_back(1, label.text[0] - 'a');
+  for (std::size_t k = 0; k < kNumerals.size(); ++k)
+    if (label.text == kNumerals[k]) out.emplace_back(2, static_cast<int>(k));
+  return out;
+}
+
+// Whether the label in parentheses at `k` stands apart ("... (a) u + v", not "det(a)") in a
+// series with another so written, the one before it or after it ("Calculate (a) u + v;
+// (b) 3u"): the parts of one request, wherever they stand in its sentence.
+bool labels_a_part_in_series(std::span<const Token> t, std::size_t k) {
+  const auto label_at = [&](std::size_t j) {
+    return j + 2 < t.size() && t[j].spaced && is_sheet_mark(t[j], "(") && is_part_label(t[j + 1]) &&
+           is_sheet_mark(t[j + 2], ")");
+  };
+  if (!label_at(k)) return false;
+  for (const auto& [series, place] : places_in_series(t[k + 1]))
+    for (std::size_t j = 0; j + 2 < t.size(); ++j) {
+      if (j == k || !label_at(j)) continue;
+      for (const auto& [other_series, other_place] : places_in_series(t[j + 1]))
+        if (other_series == series && other_place - place == (j < k ? -1 : 1)) return true;
+    }
+  return false;
+}
+
 // The token past the label of a part at `k` ("(a)", "b)", "(ii)", "1.", "1.)"), or `k`. A
-// label in parentheses opens a sentence, or stands before one it opens ("... [0, 1, 4]]
-// (b) Is A ..."); one closed by ")" opens a sentence too; one closed by "." ("a. Find",
-// "1. 5x - y = 10"), which a sentence's own last number could be, only a line or the
-// question.
+// label in parentheses opens a sentence, stands before one it opens ("... [0, 1, 4]]
+// (b) Is A ..."), or stands in a series of such labels; one closed by ")" opens a sentence
+// too; one closed by "." ("a. Find", "1. 5x - y = 10"), which a sentence's own last number
+// could be, only a line or the question.
 std::size_t past_part_label(std::span<const Token> t, std::size_t k, bool sentence_start, bool line_start) {
   if (k + 2 < t.size() && is_sheet_mark(t[k], "(") && is_part_label(t[k + 1]) && is_sheet_mark(t[k + 2], ")") &&
-      (sentence_start || (t[k].spaced && k + 3 < t.size() && capitalised(t[k + 3]))))
+      (sentence_start || (t[k].spaced && k + 3 < t.size() && capitalised(t[k + 3])) || labels_a_part_in_series(t, k)))
     return k + 3;
   if (!sentence_start || k + 1 >= t.size() || !is_part_label(t[k])) return k;
   if (is_sheet_mark(t[k + 1], ")")) return k + 2;
