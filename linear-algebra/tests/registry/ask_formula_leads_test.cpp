@@ -120,6 +120,11 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
       // (not a low-rank approximation), a problem in three dimensions (not the 2-D grid's).
       {"What is the SVD of [[2, 0], [0, 1]]?", "OUT_OF_SCOPE", "null",
        "the question asks for the SVD, which no capability of this model gives", nullptr, {}},
+      // Spelled out too; the singular values asked of it are still the singular values'.
+      {"Find the singular value decomposition of [[2, 0], [0, 1]].", "OUT_OF_SCOPE", "null",
+       "the question asks for the singular value decomposition, which no capability of this model gives", nullptr, {}},
+      {"Find the singular values in the singular value decomposition of [[2, 0], [0, 1]].", "NEEDS_INPUT",
+       "singular_values", nullptr, nullptr, {}},
       {"Solve the 3-D Poisson equation with zero boundary values on the grid with h = 0.5 and f = [[1, 1], [1, 1]].",
        "OUT_OF_SCOPE", "null", "a problem in 3 dimensions, which no capability of this model treats", nullptr, {}},
       // Several formulas asked, their parts labelled as on a sheet: the first one's form, the

@@ -299,6 +299,59 @@ void drop_readings_of_abbreviation_none_gives(std::span<const Token> tokens, std
   candidates.clear();
 }
 
+// A quantity asked by the name of a topic the capabilities stand under that no capability's
+// name or result holds whole ("the singular value decomposition", under which the singular
+// values and the best rank-k approximation stand) is asked of none of them: each gives a
+// part of it. Where the question writes that name and its request asks for nothing else
+// ("the singular values in the singular value decomposition" asks for them), no reading is
+// left, and the refusal names it as it names an abbreviation none gives ("the SVD").
+void drop_readings_of_topic_none_gives(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
+                                       std::vector<Reading>& candidates, std::vector<std::string>& notes) {
+  const std::span<const Token> tokens = facts.tokens;
+  std::vector<std::string> asked;
+  for (const std::string& w : facts.target_phrase()) {
+    std::string n = normalise_word(reader_detail::without_apostrophes(w));
+    if (!in_word_list(STOP_WORDS, n) && !in_word_list(LIST_NOUNS, n)) asked.push_back(std::move(n));
+  }
+  const auto gives = [&](const Procedure& p, std::span<const std::string> name) {
+    const reader_detail::WordsOfProcedure words(index, model, p);
+    const auto holds = [&](const auto& set) {
+      return std::all_of(name.begin(), name.end(), [&](const std::string& w) {
+        return std::find(set.begin(), set.end(), w) != set.end();
+      });
+    };
+    return holds(words->name_words) ||
+           std::any_of(words->outputs.begin(), words->outputs.end(), [&](const ResultWords& r) { return holds(r.words); });
+  };
+  for (const Reading& topical : candidates) {
+    const Procedure* procedure = find_procedure(model.procedures, topical.key);
+    if (procedure == nullptr) continue;
+    std::optional<std::pair<std::size_t, std::size_t>> written;  // the name's first and last tokens
+    reader_detail::for_each_piece(std::string_view(procedure->topic), '/', [&](std::string_view part) {
+      const std::vector<std::string> name = content_words(part);
+      if (written || name.size() < 2 || (!asked.empty() && asked != name)) return;
+      const std::vector<Token> spelled = tokenize_question(part);
+      for (std::size_t i = 0; i + spelled.size() <= tokens.size() && !written; ++i) {
+        std::size_t k = 0;
+        while (k < spelled.size() && tokens[i + k].kind == TokenKind::Word && tokens[i + k].word == spelled[k].word)
+          ++k;
+        if (k < spelled.size()) continue;
+        if (std::any_of(candidates.begin(), candidates.end(), [&](const Reading& r) {
+              const Procedure* p = find_procedure(model.procedures, r.key);
+              return p == nullptr || gives(*p, name);
+            }))
+          return;
+        written = std::pair{i, i + spelled.size() - 1};
+      }
+    });
+    if (!written) continue;
+    notes.push_back("the question asks for the " + reader_detail::written_text(tokens, written->first, written->second) +
+                    ", which no capability of this model gives");
+    candidates.clear();
+    return;
+  }
+}
+
 // A result asked in a relation to the question's values that its capability never speaks
 // of ("the unit vector that is orthogonal to the plane containing u and v": the unit vector
 // of one of them is orthogonal to neither) is computed by no reading of that capability.
@@ -768,6 +821,7 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
   keep_readings_of_named_method(model, index, facts, candidates);
   keep_readings_of_named_abbreviation(index, candidates);
   drop_readings_of_abbreviation_none_gives(tokens, candidates, notes);
+  drop_readings_of_topic_none_gives(model, index, facts, candidates, notes);
   if (!facts.asks_whether())
     if (std::vector<std::string> steps = drop_readings_lacking_relation(model, index, as_written, candidates, notes);
         !steps.empty())
