@@ -146,9 +146,9 @@ void doubt_negations(reader_detail::QuestionFacts& facts, std::vector<Reading>& 
 // names and nothing else, one after another ("Calculate u + v; 3u; - v; and -3u + 5v."):
 // the question asks for several results, of which a reading computes one. Every candidate
 // says so, quoting the others, so that none is answered as if it were all that is asked.
-void doubt_further_requests(std::span<const Token> tokens, reader_detail::QuestionFacts& facts,
-                            std::vector<Reading>& candidates) {
-  const auto [start, end] = find_request_span(tokens);
+void doubt_further_requests(reader_detail::QuestionFacts& facts, std::vector<Reading>& candidates) {
+  const std::span<const Token> tokens = facts.tokens;
+  const auto [start, end] = facts.request_span();
   if (candidates.empty() || end >= tokens.size() || tokens[end].text != ";") return;
   std::vector<std::string_view> names;
   for (const Token* name : facts.assigned_names()) names.push_back(name->text);
@@ -305,8 +305,9 @@ void drop_readings_of_abbreviation_none_gives(std::span<const Token> tokens, std
 // part of it. Where the question writes that name and its request asks for nothing else
 // ("the singular values in the singular value decomposition" asks for them), no reading is
 // left, and the refusal names it as it names an abbreviation none gives ("the SVD").
-void drop_readings_of_topic_none_gives(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
-                                       std::vector<Reading>& candidates, std::vector<std::string>& notes) {
+void drop_readings_of_topic_none_gives(const Model& model, const ReaderIndex& index,
+                                       reader_detail::QuestionFacts& facts, std::vector<Reading>& candidates,
+                                       std::vector<std::string>& notes) {
   const std::span<const Token> tokens = facts.tokens;
   std::vector<std::string> asked;
   for (const std::string& w : facts.target_phrase()) {
@@ -320,8 +321,8 @@ void drop_readings_of_topic_none_gives(const Model& model, const ReaderIndex& in
         return std::find(set.begin(), set.end(), w) != set.end();
       });
     };
-    return holds(words->name_words) ||
-           std::any_of(words->outputs.begin(), words->outputs.end(), [&](const ResultWords& r) { return holds(r.words); });
+    return holds(words->name_words) || std::any_of(words->outputs.begin(), words->outputs.end(),
+                                                   [&](const ResultWords& r) { return holds(r.words); });
   };
   for (const Reading& topical : candidates) {
     const Procedure* procedure = find_procedure(model.procedures, topical.key);
@@ -360,9 +361,11 @@ void drop_readings_of_topic_none_gives(const Model& model, const ReaderIndex& in
 // left: the question asks for two steps, and the refusal names what is asked. Gives those
 // capabilities, the alternatives, where it drops the readings.
 std::vector<std::string> drop_readings_lacking_relation(const Model& model, const ReaderIndex& index,
-                                                        std::span<const Token> tokens, std::vector<Reading>& candidates,
+                                                        reader_detail::QuestionFacts& facts,
+                                                        std::vector<Reading>& candidates,
                                                         std::vector<std::string>& notes) {
-  const auto [start, end] = find_request_span(tokens);
+  const std::span<const Token> tokens = facts.tokens;
+  const auto [start, end] = facts.request_span();
   if (start >= tokens.size()) return {};
   // The asked result's words, up to the word of the relation.
   const std::size_t from = reader_detail::is_request_word(tokens[start]) ? start + 1 : start;
@@ -811,7 +814,7 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
   drop_readings_of_other_dimensions(model, index, tokens, candidates, notes);
   drop_forms_beside_written_system(facts, candidates);
   doubt_negations(facts, candidates);
-  doubt_further_requests(as_written, as_written_facts, candidates);
+  doubt_further_requests(as_written_facts, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
   doubt_names_given_twice(as_written, candidates);
@@ -822,10 +825,10 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
   keep_readings_of_named_abbreviation(index, candidates);
   drop_readings_of_abbreviation_none_gives(tokens, candidates, notes);
   drop_readings_of_topic_none_gives(model, index, facts, candidates, notes);
-  if (!facts.asks_whether())
-    if (std::vector<std::string> steps = drop_readings_lacking_relation(model, index, as_written, candidates, notes);
-        !steps.empty())
-      scored_keys = std::move(steps);
+  if (!facts.asks_whether()) {
+    std::vector<std::string> steps = drop_readings_lacking_relation(model, index, as_written_facts, candidates, notes);
+    if (!steps.empty()) scored_keys = std::move(steps);
+  }
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
   return reader_detail::decide_by_readings(model, index, candidates, notes, scored_keys, stated_lists);

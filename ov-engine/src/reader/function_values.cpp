@@ -307,13 +307,14 @@ void place_list_evaluated_at_point(ReadingState& s) {
     return;
   JsonArray items;
   const std::span<const Token> t = s.tokens;
+  // The commas that close the list are its own ("1, 2, 3, at 5").
+  std::size_t after = evaluated->last + 1;
+  while (after < t.size() && is_punct(t[after], ",")) ++after;
   if (t[evaluated->first].kind == TokenKind::Group) {
     items = parse_stated_list(t[evaluated->first].text)->as_array();
   } else {
     // Each "," past the first between two numbers, or after the last, is an empty place
     // ("1, 2, , 4"), which the list goes in with, as typed.
-    std::size_t after = evaluated->last + 1;
-    while (after < t.size() && is_punct(t[after], ",")) ++after;
     for (std::size_t k = evaluated->first, commas = 0; k < after; ++k) {
       if (t[k].kind == TokenKind::Number) {
         items.push_back(list_number_as_typed(t[k].text, t[k].value));
@@ -324,7 +325,7 @@ void place_list_evaluated_at_point(ReadingState& s) {
     }
   }
   s.place(input->input->symbol, InputValue::json(JsonValue::array(std::move(items))));
-  use_tokens(s, evaluated->first, evaluated->last);
+  use_tokens(s, evaluated->first, after - 1);
   if (!s.placed_symbols.contains(x->symbol) && !s.used_tokens[evaluated->point]) {
     s.place(x->symbol, number_as_typed(t[evaluated->point], t[evaluated->point].value));
     use_tokens(s, evaluated->point, evaluated->point);
