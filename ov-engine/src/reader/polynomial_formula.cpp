@@ -13,6 +13,7 @@
 #include "naming.hpp"
 #include "reader_text.hpp"
 #include "request_sentences.hpp"
+#include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
@@ -340,11 +341,15 @@ std::optional<std::size_t> flat_list_at(std::span<const Token> t, std::size_t j)
 std::optional<ListEvaluatedAt> list_evaluated_at_point(std::span<const Token> t) {
   for (std::size_t verb = 0; verb < t.size(); ++verb) {
     if (t[verb].kind != TokenKind::Word || t[verb].word != "evaluate") continue;
-    // The words that describe what is evaluated: a result computed "of" the list, or a
-    // name given it ("p = ..."), is no list evaluated.
+    // The words that describe what is evaluated, the list itself or what it is the
+    // coefficients "with" of: a result computed from the list ("the spline of ...",
+    // "through ..."), joined to it by another connective, or a name given it ("p = ..."),
+    // is no list evaluated.
     std::size_t j = verb + 1;
-    while (j < t.size() && (is_punct(t[j], ",") || (t[j].kind == TokenKind::Word && t[j].word != "of" &&
-                                                    !(j + 1 < t.size() && is_naming_sign(t[j + 1])))))
+    while (j < t.size() &&
+           (is_punct(t[j], ",") ||
+            (t[j].kind == TokenKind::Word && (t[j].word == "with" || !in_word_list(CONNECTIVE_WORDS, t[j].word)) &&
+             !(j + 1 < t.size() && is_naming_sign(t[j + 1])))))
       ++j;
     const std::optional<std::size_t> last = flat_list_at(t, j);
     if (!last) continue;

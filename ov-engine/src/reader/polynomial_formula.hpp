@@ -59,7 +59,8 @@ std::optional<std::pair<std::size_t, std::size_t>> formula_of_function_value(
 // A list of numbers the question evaluates at a point ("Evaluate [1, 2, 3] at x = 2.",
 // "Evaluate coefficients 1, 2, 3 and 4 at 5."): the polynomial those are the coefficients
 // of, as a polynomial written out in x is one. The words between "evaluate" and the list
-// describe the list itself, none a result computed from it ("the spline of [...]"); the
+// describe the list itself, none a result computed from it ("the spline of [...]", no
+// connective but "with"); the
 // list is flat, one group or numbers joined by "," and "and", and the point a number,
 // alone or named ("x = 2"), that ends the sentence. `verb` is "evaluate", `first` and
 // `last` the list's tokens, `point` the number's.
