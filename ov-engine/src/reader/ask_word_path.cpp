@@ -314,6 +314,7 @@ void drop_readings_of_topic_none_gives(const Model& model, const ReaderIndex& in
     std::string n = normalise_word(reader_detail::without_apostrophes(w));
     if (!in_word_list(STOP_WORDS, n) && !in_word_list(LIST_NOUNS, n)) asked.push_back(std::move(n));
   }
+  if (asked.size() == 1) return;  // every name tried below has two words or more
   const auto gives = [&](const Procedure& p, std::span<const std::string> name) {
     const reader_detail::WordsOfProcedure words(index, model, p);
     const auto holds = [&](const auto& set) {
@@ -329,8 +330,14 @@ void drop_readings_of_topic_none_gives(const Model& model, const ReaderIndex& in
     if (procedure == nullptr) continue;
     std::optional<std::pair<std::size_t, std::size_t>> written;  // the name's first and last tokens
     reader_detail::for_each_piece(std::string_view(procedure->topic), '/', [&](std::string_view part) {
+      if (written) return;
+      // Spelling a name out is the costly step: a name whose first word the question never
+      // writes is not looked for.
+      while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+      const std::string first_word = detail::lower_full(part.substr(0, part.find(' ')));
+      if (std::none_of(tokens.begin(), tokens.end(), [&](const Token& t) { return t.word == first_word; })) return;
       const std::vector<std::string> name = content_words(part);
-      if (written || name.size() < 2 || (!asked.empty() && asked != name)) return;
+      if (name.size() < 2 || (!asked.empty() && asked != name)) return;
       const std::vector<Token> spelled = tokenize_question(part);
       for (std::size_t i = 0; i + spelled.size() <= tokens.size() && !written; ++i) {
         std::size_t k = 0;
