@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "formula_signs.hpp"
 #include "linear_equations.hpp"
@@ -252,16 +253,15 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
   const auto add = [&](std::string_view name) {
     if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
   };
-  // A function, or its derivative ("f'(0)").
-  const auto a_function = [&](std::string_view name) {
-    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
-      if (t[k].text != name) continue;
-      std::size_t open = k + 1;
-      while (open + 1 < t.size() && t[open].text == "'" && !t[open].spaced) ++open;
-      if (t[open].text == "(" && !t[open].spaced) return true;
-    }
-    return false;
-  };
+  // A function, or its derivative ("f'(0)"): the names written so, found in one pass, for
+  // every word asks.
+  std::unordered_set<std::string_view> functions;
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    std::size_t open = k + 1;
+    while (open + 1 < t.size() && t[open].text == "'" && !t[open].spaced) ++open;
+    if (t[open].text == "(" && !t[open].spaced) functions.insert(t[k].text);
+  }
+  const auto a_function = [&](std::string_view name) { return functions.contains(name); };
   // A function evaluated at a number ("q(2)") where the question writes out other functions
   // and not this one ("Let p(x) = ..."); not a condition on a function ("u(0) = 0").
   std::vector<std::string_view> functions_written;
