@@ -1,6 +1,8 @@
 // The facts of one question's tokens, each read the first time it is asked for.
 #include "question_facts.hpp"
 
+#include <algorithm>
+
 #include "formula_signs.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
@@ -133,6 +135,19 @@ const std::unordered_set<std::string>& QuestionFacts::question_word_set() {
     question_word_set_ = std::move(set);
   }
   return *question_word_set_;
+}
+
+const std::vector<ContextWord>& QuestionFacts::context_words(std::size_t position, std::size_t span) {
+  const std::size_t key = position * (tokens.size() + 1) + std::min(span, tokens.size());
+  auto found = context_words_.find(key);
+  if (found == context_words_.end())
+    found = context_words_.emplace(key, collect_context_words(tokens, position, span)).first;
+  return found->second;
+}
+
+const std::optional<UnitReading>& QuestionFacts::unit_after(std::size_t position) {
+  if (units_.size() != tokens.size()) units_.resize(tokens.size());
+  return read_once(units_[position], [&] { return read_unit_after(tokens, position); });
 }
 
 }  // namespace ov::reader_detail

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -74,6 +75,11 @@ class QuestionFacts {
   const std::vector<std::string>& question_pieces();        // question_word_pieces
   // normalise_word of every piece of `question_pieces`.
   const std::unordered_set<std::string>& question_word_set();
+  // The words around the value at `position`, past the `span` tokens that belong to it
+  // (`collect_context_words`), and the unit written after the number at `position`
+  // (`read_unit_after`): every reading places the same values by the same words.
+  const std::vector<ContextWord>& context_words(std::size_t position, std::size_t span);
+  const std::optional<UnitReading>& unit_after(std::size_t position);
 
  private:
   std::optional<std::size_t> past_stated_sentences_;
@@ -96,6 +102,8 @@ class QuestionFacts {
   std::optional<std::vector<std::size_t>> operator_words_;
   std::optional<std::vector<std::string>> question_pieces_;
   std::optional<std::unordered_set<std::string>> question_word_set_;
+  std::unordered_map<std::size_t, std::vector<ContextWord>> context_words_;  // by position, then span
+  std::vector<std::optional<std::optional<UnitReading>>> units_;             // by position
 };
 
 }  // namespace ov::reader_detail

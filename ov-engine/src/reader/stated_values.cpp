@@ -11,11 +11,13 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "named_values.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ascii.hpp"
@@ -388,7 +390,7 @@ void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
     std::vector<std::vector<float>> scores(lists.size(), std::vector<float>(arrays.size(), 0.0f));
     bool any_score = false;
     for (std::size_t r = 0; r < lists.size(); ++r) {
-      const std::vector<ContextWord> context = collect_context_words(s.tokens, lists[r].position, 0);
+      const std::vector<ContextWord>& context = s.question.context_words(lists[r].position, 0);
       for (std::size_t c = 0; c < arrays.size(); ++c) {
         if (!list_fits(lists[r].value, *arrays[c])) continue;
         scores[r][c] = score_context_words(context, *input_words[c], s.index.word_weights);
@@ -429,7 +431,7 @@ struct FreeNumber {
   double value = 0.0;
   bool percent = false;
   std::optional<UnitReading> unit;
-  std::vector<ContextWord> context;
+  std::span<const ContextWord> context;  // the question's facts hold the words
 };
 
 // Whether the number may go into the input at all: a unit of the input's kind, and a whole
@@ -708,9 +710,9 @@ void place_free_numbers(ReadingState& s) {
     n.position = p;
     n.value = t[p].value;
     n.percent = p + 1 < t.size() && t[p + 1].text == "%";
-    n.unit = read_unit_after(t, p);
+    n.unit = s.question.unit_after(p);
     const std::size_t span = n.percent ? 1 : (n.unit ? n.unit->tokens : 0);
-    n.context = collect_context_words(t, p, span);
+    n.context = s.question.context_words(p, span);
     // A number right after the word that is a free input's symbol ("at 3" for the point
     // "at") is that input's: the word names it as "at = 3" would.
     if (const InputSpec* in = input_spelled_before(s, p); in != nullptr && !n.percent && !n.unit) {
