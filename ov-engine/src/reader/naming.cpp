@@ -709,17 +709,22 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
 }  // namespace
 
 std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
-  std::vector<NamingClause> out;
-  for (std::size_t i = 0; i < t.size();) {
-    auto clause = clause_at(t, i);
-    if (!clause) {
-      ++i;
-      continue;
+  // Every reading asks for the names the question gives, its request and the names it
+  // gives twice: the clauses are read once for each version of the question.
+  thread_local KeptByTokens<std::vector<NamingClause>> kept;
+  return kept.get(t, [&] {
+    std::vector<NamingClause> out;
+    for (std::size_t i = 0; i < t.size();) {
+      auto clause = clause_at(t, i);
+      if (!clause) {
+        ++i;
+        continue;
+      }
+      out.push_back(std::move(clause->first));
+      i = clause->second;
     }
-    out.push_back(std::move(clause->first));
-    i = clause->second;
-  }
-  return out;
+    return out;
+  });
 }
 
 bool names_input(std::string_view name, std::string_view symbol) {
