@@ -48,12 +48,14 @@ class KeptByTokens {
     for (const Kept& k : kept_)
       if (k.filled && std::equal(tokens.begin(), tokens.end(), k.tokens.begin(), k.tokens.end(), same_token))
         return k.value;
+    // Read before a slot is taken: the reading may ask this very store of other tokens.
+    T value = read();
     Kept& slot = kept_[next_];
     next_ = (next_ + 1) % N;
-    slot.value = read();
     slot.tokens.assign(tokens.begin(), tokens.end());
+    slot.value = value;
     slot.filled = true;
-    return slot.value;
+    return value;
   }
 
  private:
