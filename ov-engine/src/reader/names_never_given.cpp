@@ -475,7 +475,10 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
 }
 
 std::vector<std::string> names_never_given(std::span<const Token> t) {
-  return names_spoken_of(t, naming_clauses(t)).never_given;
+  // Asked of every version of the question by its request and by the property it asks
+  // about, for each reading: read once for each.
+  thread_local KeptByTokens<std::vector<std::string>> kept;
+  return kept.get(t, [&] { return names_spoken_of(t, naming_clauses(t)).never_given; });
 }
 
 }  // namespace ov::reader_detail
