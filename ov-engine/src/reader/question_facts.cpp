@@ -86,6 +86,10 @@ const std::vector<std::string>& QuestionFacts::asked_property() {
   return read_once(asked_property_, [&] { return reader_detail::asked_property(tokens); });
 }
 
+const std::optional<std::string>& QuestionFacts::undecided_property(const Model& model) {
+  return read_once(undecided_property_, [&] { return reader_detail::undecided_property(model, asked_property()); });
+}
+
 const RequestAtoms& QuestionFacts::request_atoms() {
   return read_once(request_atoms_, [&] { return read_request(tokens, never_given()); });
 }

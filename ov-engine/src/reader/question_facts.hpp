@@ -60,6 +60,9 @@ class QuestionFacts {
   const std::vector<std::string>& applied_method();         // applied_method
   bool asks_whether();                                      // asks_whether
   const std::vector<std::string>& asked_property();         // asked_property
+  // undecided_property of `asked_property` in the model the question is read in, which is
+  // one for all its readings.
+  const std::optional<std::string>& undecided_property(const Model& model);
   const RequestAtoms& request_atoms();                      // read_request
   bool writes_notation();                                   // writes_notation
   const std::optional<EquationSystem>& equation_system();   // read_equation_system
@@ -94,6 +97,7 @@ class QuestionFacts {
   std::optional<std::vector<std::string>> applied_method_;
   std::optional<bool> asks_whether_;
   std::optional<std::vector<std::string>> asked_property_;
+  std::optional<std::optional<std::string>> undecided_property_;
   std::optional<RequestAtoms> request_atoms_;
   std::optional<bool> writes_notation_;
   std::optional<std::optional<EquationSystem>> equation_system_;
