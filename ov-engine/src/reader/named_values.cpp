@@ -190,7 +190,7 @@ std::vector<bool> unused_formulas_set_aside(std::span<const Token> t, const std:
 NamingsRead read_namings(std::span<const Token> t) {
   NamingsRead r;
   r.clauses = naming_clauses(t);
-  const NamesSpokenOf spoken = names_spoken_of(t, r.clauses);
+  const NamesSpokenOf spoken = names_spoken_of(t);
   r.unread = spoken.unread;
   if (r.clauses.empty()) {
     r.never_given = spoken.never_given;

@@ -391,7 +391,9 @@ bool same_letters_in_another_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingClause> clauses) {
+namespace {
+
+NamesSpokenOf read_names_spoken_of(std::span<const Token> t, std::span<const NamingClause> clauses) {
   NamesSpokenOf r;
   r.in_naming.assign(t.size(), false);
   NameCounter counter(t);
@@ -474,11 +476,34 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
   return r;
 }
 
-std::vector<std::string> names_never_given(std::span<const Token> t) {
-  // Asked of every version of the question by its request and by the property it asks
-  // about, for each reading: read once for each.
-  thread_local KeptByTokens<std::vector<std::string>> kept;
-  return kept.get(t, [&] { return names_spoken_of(t, naming_clauses(t)).never_given; });
+}  // namespace
+
+NamesSpokenOf names_spoken_of(std::span<const Token> t) {
+  // Asked of every version of the question by its named values, the context of its
+  // readings, its request and the property it asks about: read once for each. What is kept
+  // names each counted name by the token that writes it, so that the counts view the
+  // caller's tokens.
+  struct Kept {
+    NamesSpokenOf spoken;  // without its counts
+    std::vector<std::pair<std::size_t, std::size_t>> counts;
+  };
+  thread_local KeptByTokens<Kept> kept;
+  Kept read = kept.get(t, [&] {
+    Kept out;
+    out.spoken = read_names_spoken_of(t, naming_clauses(t));
+    for (const auto& counted : out.spoken.times_named) {
+      const std::string_view name = counted.first;
+      auto writes = std::find_if(t.begin(), t.end(), [&](const Token& w) { return w.text.data() == name.data(); });
+      if (writes == t.end()) writes = std::find_if(t.begin(), t.end(), [&](const Token& w) { return w.text == name; });
+      out.counts.emplace_back(static_cast<std::size_t>(writes - t.begin()), counted.second);
+    }
+    out.spoken.times_named.clear();
+    return out;
+  });
+  for (const auto& [token, times] : read.counts) read.spoken.times_named.emplace(t[token].text, times);
+  return std::move(read.spoken);
 }
+
+std::vector<std::string> names_never_given(std::span<const Token> t) { return names_spoken_of(t).never_given; }
 
 }  // namespace ov::reader_detail
