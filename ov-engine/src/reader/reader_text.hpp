@@ -40,7 +40,7 @@ inline bool same_token(const Token& a, const Token& b) {
 // question as asked and of the few versions they read it as (its values in place, its
 // namings first). Each answer is a copy, so that no later reading changes what a caller
 // holds.
-template <typename T, std::size_t N = 8>
+template <typename T, std::size_t N = 16>
 class KeptByTokens {
  public:
   template <typename Read>
