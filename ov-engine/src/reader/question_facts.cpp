@@ -154,4 +154,18 @@ const std::optional<UnitReading>& QuestionFacts::unit_after(std::size_t position
   return read_once(units_[position], [&] { return read_unit_after(tokens, position); });
 }
 
+const std::vector<std::size_t>& QuestionFacts::value_tokens() {
+  return read_once(value_tokens_, [&] {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (tokens[i].kind == TokenKind::Group || tokens[i].kind == TokenKind::Number) found.push_back(i);
+    return found;
+  });
+}
+
+const std::optional<Naming>& QuestionFacts::naming_of_value(std::size_t v) {
+  if (namings_of_values_.size() != tokens.size()) namings_of_values_.resize(tokens.size());
+  return read_once(namings_of_values_[v], [&] { return reader_detail::naming_of_value(tokens, v); });
+}
+
 }  // namespace ov::reader_detail

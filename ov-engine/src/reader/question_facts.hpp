@@ -83,6 +83,11 @@ class QuestionFacts {
   // (`read_unit_after`): every reading places the same values by the same words.
   const std::vector<ContextWord>& context_words(std::size_t position, std::size_t span);
   const std::optional<UnitReading>& unit_after(std::size_t position);
+  // The tokens that are groups or numbers, in order: the values a question may state.
+  const std::vector<std::size_t>& value_tokens();
+  // The naming whose value starts at the token `v` (`naming_of_value`, as a "let" clause
+  // reads it), asked of every group by every reading that places lists.
+  const std::optional<Naming>& naming_of_value(std::size_t v);
 
  private:
   std::optional<std::size_t> past_stated_sentences_;
@@ -108,6 +113,8 @@ class QuestionFacts {
   std::optional<std::unordered_set<std::string>> question_word_set_;
   std::unordered_map<std::size_t, std::vector<ContextWord>> context_words_;  // by position, then span
   std::vector<std::optional<std::optional<UnitReading>>> units_;             // by position
+  std::vector<std::optional<std::optional<Naming>>> namings_of_values_;       // by position
+  std::optional<std::vector<std::size_t>> value_tokens_;
 };
 
 }  // namespace ov::reader_detail

@@ -93,6 +93,7 @@ std::vector<std::size_t> number_run(const ReadingState& s, std::size_t first) {
 // three entries or two numbers.
 std::vector<std::size_t> run_with_empty_entries(const ReadingState& s, std::size_t first) {
   const std::span<const Token> t = s.tokens;
+  if (first + 1 >= t.size() || !is_comma(t[first + 1])) return {};  // most numbers: no run at all
   std::vector<std::size_t> run = {first};
   bool empty = false;
   std::size_t p = first;
@@ -137,9 +138,11 @@ std::string point_groups(std::size_t size) {
 // value, and a number in every entry (a list typed with an empty entry is a vector
 // mistyped); nothing for any other token. With `named`, also a point named by the capital
 // written against it ("P(1, 2)").
-std::optional<JsonValue> point_list(std::span<const Token> t, std::size_t i, bool named = false) {
+std::optional<JsonValue> point_list(ReadingState& s, std::size_t i, bool named = false) {
+  const std::span<const Token> t = s.tokens;
   if (t[i].kind != TokenKind::Group || !t[i].text.starts_with('(')) return std::nullopt;
-  if (const auto naming = naming_of_value(t, i); naming && !(named && naming->name + 1 == i && !t[i].spaced))
+  if (const std::optional<Naming>& naming = s.question.naming_of_value(i);
+      naming && !(named && naming->name + 1 == i && !t[i].spaced))
     return std::nullopt;
   return parse_bracket_list(t[i].text);
 }
@@ -317,24 +320,28 @@ bool read_domain(ReadingState& s, std::size_t i) {
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
+  // Only the question's groups and numbers state lists: the steps below look at them alone.
+  const std::vector<std::size_t>& values = s.question.value_tokens();
   // The groups that may be points, each parsed once here for every step below.
   std::vector<StatedList> points;
-  for (std::size_t i = 0; i < s.tokens.size(); ++i)
-    if (auto list = point_list(s.tokens, i)) points.push_back(StatedList{i, std::move(*list)});
+  for (const std::size_t i : values)
+    if (auto list = point_list(s, i)) points.push_back(StatedList{i, std::move(*list)});
   // Points named by their capitals ("The curve passes through P(1, 2), Q(3, 4) and R(5, 2).")
   // are tabulated points all the same where the capability takes them.
   bool named_placed = false;
   if (point_columns(s)) {
     std::vector<StatedList> with_named;
-    for (std::size_t i = 0; i < s.tokens.size(); ++i)
-      if (auto list = point_list(s.tokens, i, true)) with_named.push_back(StatedList{i, std::move(*list)});
+    for (const std::size_t i : values)
+      if (auto list = point_list(s, i, true)) with_named.push_back(StatedList{i, std::move(*list)});
     named_placed = with_named.size() > points.size() && place_points_pairwise(s, with_named);
   }
   if (named_placed || place_points_pairwise(s, points) || place_vectors_as_rows(s)) points.clear();
 
   std::vector<StatedList> lists;
   auto point = points.begin();
-  for (std::size_t i = 0; i < s.tokens.size(); ++i) {
+  std::size_t past_run = 0;  // the first token after the last run of numbers read
+  for (const std::size_t i : values) {
+    if (i < past_run) continue;
     const Token& t = s.tokens[i];
     while (point != points.end() && point->position < i) ++point;
     const bool is_point = point != points.end() && point->position == i;
@@ -355,12 +362,14 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
       s.used_tokens[i] = true;
       continue;
     }
-    if (t.kind != TokenKind::Number || !list_capable) continue;
+    if (!list_capable) continue;
     if (const std::vector<std::size_t> typed = run_with_empty_entries(s, i); !typed.empty()) {
       lists.push_back(StatedList{i, take_run(s, typed)});
-      i = typed.back();
+      past_run = typed.back() + 1;
       continue;
     }
+    // A run goes on only past a "," or an "and".
+    if (i + 1 >= s.tokens.size() || !(is_comma(s.tokens[i + 1]) || is_word(s.tokens[i + 1], "and"))) continue;
     const std::vector<std::size_t> run = number_run(s, i);
     if (run.size() < 3) continue;
     JsonArray items;
@@ -370,7 +379,7 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
       s.used_tokens[k] = true;
     }
     lists.push_back(StatedList{i, JsonValue::array(std::move(items))});
-    i = run.back();
+    past_run = run.back() + 1;
   }
   if (list_capable && empty_entry_beside_number(s)) s.doubt("a list that is not a list of numbers");
   return lists;
