@@ -252,9 +252,9 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
       // name is the user's, no result of this capability.
       const TokenKind k = tokens[naming->value].kind;
       const auto another_unknown = [&] {
-        for (std::size_t e = 1; e < tokens.size(); ++e)
-          if (ends_with_unknown(tokens, e) && tokens[e - 1].text != name.text) return true;
-        return false;
+        const std::vector<std::size_t>& equations = s.question.unknown_equations();
+        return std::any_of(equations.begin(), equations.end(),
+                           [&](std::size_t e) { return tokens[e - 1].text != name.text; });
       };
       if (names_own_result(s.procedure, s.words(), name.text) && (k == TokenKind::Number || k == TokenKind::Group) &&
           !another_unknown()) {

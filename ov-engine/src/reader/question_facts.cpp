@@ -113,9 +113,17 @@ const WordSet& QuestionFacts::value_words() {
     for (const std::string& name : never_given()) names.insert(detail::lower_full(name));
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (refers_by_place(tokens, i)) names.insert(tokens[i].word);
-    for (std::size_t i = 1; i < tokens.size(); ++i)
-      if (ends_with_unknown(tokens, i)) names.insert(tokens[i - 1].word);
+    for (std::size_t i : unknown_equations()) names.insert(tokens[i - 1].word);
     return names;
+  });
+}
+
+const std::vector<std::size_t>& QuestionFacts::unknown_equations() {
+  return read_once(unknown_equations_, [&] {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 1; i < tokens.size(); ++i)
+      if (ends_with_unknown(tokens, i)) found.push_back(i);
+    return found;
   });
 }
 

@@ -72,6 +72,9 @@ class QuestionFacts {
   // value by its place ("the latter", `refers_by_place`) and the side of an equation that
   // writes its unknown ("Ax" of "Solve Ax = b", `ends_with_unknown`).
   const WordSet& value_words();
+  // The signs "=" of the equations whose side ends with their unknown (`ends_with_unknown`:
+  // "Ax" of "Ax = b", "u" of "K u = f"), in order.
+  const std::vector<std::size_t>& unknown_equations();
   // The tokens, between two others, of the words that write a formula's operator ("x" of "w
   // x u", `formula_operator`), in their order.
   const std::vector<std::size_t>& operator_words();
@@ -109,6 +112,7 @@ class QuestionFacts {
   std::optional<std::vector<PolynomialFormula>> polynomial_formulas_;
   std::optional<WordSet> value_words_;
   std::optional<std::vector<std::size_t>> operator_words_;
+  std::optional<std::vector<std::size_t>> unknown_equations_;
   std::optional<std::vector<std::string>> question_pieces_;
   std::optional<std::unordered_set<std::string>> question_word_set_;
   std::unordered_map<std::size_t, std::vector<ContextWord>> context_words_;  // by position, then span
