@@ -415,7 +415,7 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
 
 }  // namespace
 
-std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens) {
+static std::optional<EquationSystem> read_first_equation_system(std::span<const Token> tokens) {
   // Two equations at least, each with its "=".
   if (std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); }) < 2)
     return std::nullopt;
@@ -434,6 +434,15 @@ std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens
     if (auto s = system_at(tokens, i)) return s;
   }
   return std::nullopt;
+}
+
+std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens) {
+  // Asked of every version of the question by its facts, by the names that hold no value
+  // and by a request for the unknowns: read once for each, where it writes two "=".
+  if (std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); }) < 2)
+    return std::nullopt;
+  thread_local KeptByTokens<std::optional<EquationSystem>> kept;
+  return kept.get(tokens, [&] { return read_first_equation_system(tokens); });
 }
 
 std::size_t past_stated_sentences(std::span<const Token> tokens) {
