@@ -2,7 +2,8 @@
 // figure of the time `ask` takes against the length shows whether it grows as the length
 // does: lecture text before a naming and a request, the same with formulas, numbers and a
 // matrix pasted on lines in its sentences, many namings, a long system, long equations, a
-// long pasted matrix and several requests. Each is the longest question of its shape of at
+// long pasted matrix, several requests, and a homework sheet pasted whole (the realistic
+// questions one after another). Each is the longest question of its shape of at
 // most that many characters that stays under the reader's 400 tokens; where the structure
 // alone would pass them, prose fills the rest, as it does in a question pasted from notes.
 // Kept here so that two builds are timed on the very same questions.
@@ -16,16 +17,16 @@
 #include <string_view>
 #include <vector>
 
+#include "realistic_questions.hpp"
 #include "ov/reader.hpp"
 
 namespace bench {
 
-enum class LongShape { Lecture, Notes, Namings, System, LongEquations, PastedMatrix, Requests };
+enum class LongShape { Lecture, Notes, Namings, System, LongEquations, PastedMatrix, Requests, Homework };
 
-inline constexpr std::array<LongShape, 7> LONG_SHAPES = {LongShape::Lecture,       LongShape::Notes,
-                                                         LongShape::Namings,       LongShape::System,
-                                                         LongShape::LongEquations, LongShape::PastedMatrix,
-                                                         LongShape::Requests};
+inline constexpr std::array<LongShape, 8> LONG_SHAPES = {
+    LongShape::Lecture,       LongShape::Notes,        LongShape::Namings,  LongShape::System,
+    LongShape::LongEquations, LongShape::PastedMatrix, LongShape::Requests, LongShape::Homework};
 inline constexpr std::array<std::size_t, 5> LONG_LENGTHS = {250, 500, 1000, 1500, 2000};
 
 inline std::string_view long_shape_name(LongShape shape) {
@@ -37,6 +38,7 @@ inline std::string_view long_shape_name(LongShape shape) {
     case LongShape::LongEquations: return "long_equations";
     case LongShape::PastedMatrix: return "pasted_matrix";
     case LongShape::Requests: return "requests";
+    case LongShape::Homework: return "homework";
   }
   return "";
 }
@@ -204,6 +206,23 @@ inline std::string requests(std::size_t length) {
   return q + std::string(kLast);
 }
 
+// The realistic questions one a line, every 37th in turn, each taken while it fits: every
+// question longer by one more of them.
+inline std::vector<std::string> homework(std::size_t length) {
+  constexpr std::size_t kStride = 37;
+  const std::size_t count = std::size(REALISTIC_QUESTIONS);
+  std::vector<std::string> out;
+  std::string q;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string_view next = REALISTIC_QUESTIONS[k * kStride % count];
+    if (q.size() + 1 + next.size() > length) continue;
+    if (!q.empty()) q += "\n";
+    q += next;
+    out.push_back(q);
+  }
+  return out;
+}
+
 }  // namespace long_questions_detail
 
 // The question of `shape` of at most `length` characters, the longest under 395 tokens.
@@ -218,6 +237,7 @@ inline std::string long_question(LongShape shape, std::size_t length) {
     case LongShape::LongEquations: candidates = d::long_equations(length); break;
     case LongShape::PastedMatrix: candidates = d::pasted_matrix(length); break;
     case LongShape::Requests: candidates = {d::requests(length)}; break;
+    case LongShape::Homework: candidates = d::homework(length); break;
   }
   constexpr std::size_t kTokens = 395;
   std::string best;
