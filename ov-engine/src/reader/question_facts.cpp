@@ -83,7 +83,7 @@ bool QuestionFacts::asks_whether() {
 }
 
 const std::vector<std::string>& QuestionFacts::asked_property() {
-  return read_once(asked_property_, [&] { return reader_detail::asked_property(tokens); });
+  return read_once(asked_property_, [&] { return reader_detail::asked_property(*this); });
 }
 
 const std::optional<std::string>& QuestionFacts::undecided_property(const Model& model) {
