@@ -7,8 +7,8 @@
 // under 5 ms), long questions of several shapes at 250 to 2,000 characters (target, on one
 // core: each under 5 ms, the time growing as the length does), and questions that name
 // their method first beside the same questions naming it last, which should read as fast. The per-question figures are the best of the
-// repetitions, reported as counters in milliseconds: the median, the 90th percentile and
-// the slowest.
+// repetitions, each asked after a few other questions, reported as counters in
+// milliseconds: the median, the 90th percentile and the slowest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,14 +53,31 @@ std::vector<std::string> reworded_checks() {
   return out;
 }
 
-// Times each question once per repetition; reports the median, the 90th percentile and the
-// largest of each question's best time.
+// Asks a few realistic questions, untimed: what the reader keeps on its thread of the
+// questions it read last is then theirs, as when a user asks one question after another,
+// and never the question timed next.
+void ask_others(const ov::Model& model, benchmark::State& state, std::size_t& next) {
+  constexpr std::size_t kOthers = 6;
+  constexpr std::size_t kStride = 37;
+  const std::size_t count = std::size(bench::REALISTIC_QUESTIONS);
+  state.PauseTiming();
+  for (std::size_t k = 0; k < kOthers; ++k) {
+    ov::JsonValue answer = ov::ask(model, bench::REALISTIC_QUESTIONS[next++ * kStride % count]);
+    benchmark::DoNotOptimize(answer);
+  }
+  state.ResumeTiming();
+}
+
+// Times each question once per repetition, other questions asked before it; reports the
+// median, the 90th percentile and the largest of each question's best time.
 void ask_each(benchmark::State& state, const std::vector<std::string>& questions) {
   const ov::Model& model = la::linear_algebra_model();
   ov::get_reader_index(model);
   std::vector<double> best(questions.size(), 1e300);
+  std::size_t others = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < questions.size(); ++i) {
+      ask_others(model, state, others);
       const auto start = std::chrono::steady_clock::now();
       ov::JsonValue answer = ov::ask(model, questions[i]);
       benchmark::DoNotOptimize(answer);
