@@ -171,6 +171,14 @@ const std::vector<std::size_t>& QuestionFacts::value_tokens() {
   });
 }
 
+const std::optional<JsonValue>& QuestionFacts::stated_list(std::size_t position) {
+  if (stated_lists_.size() != tokens.size()) stated_lists_.resize(tokens.size());
+  return read_once(stated_lists_[position], [&]() -> std::optional<JsonValue> {
+    if (tokens[position].kind != TokenKind::Group) return std::nullopt;
+    return parse_stated_list(tokens[position].text);
+  });
+}
+
 const std::optional<Naming>& QuestionFacts::naming_of_value(std::size_t v) {
   if (namings_of_values_.size() != tokens.size()) namings_of_values_.resize(tokens.size());
   return read_once(namings_of_values_[v], [&] { return reader_detail::naming_of_value(tokens, v); });

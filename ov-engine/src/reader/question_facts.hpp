@@ -88,6 +88,9 @@ class QuestionFacts {
   const std::optional<UnitReading>& unit_after(std::size_t position);
   // The tokens that are groups or numbers, in order: the values a question may state.
   const std::vector<std::size_t>& value_tokens();
+  // The list the group at `position` states (`parse_stated_list`); nothing for a group
+  // that is no list, or any other token.
+  const std::optional<JsonValue>& stated_list(std::size_t position);
   // The naming whose value starts at the token `v` (`naming_of_value`, as a "let" clause
   // reads it), asked of every group by every reading that places lists.
   const std::optional<Naming>& naming_of_value(std::size_t v);
@@ -119,6 +122,7 @@ class QuestionFacts {
   std::vector<std::optional<std::optional<UnitReading>>> units_;             // by position
   std::vector<std::optional<std::optional<Naming>>> namings_of_values_;       // by position
   std::optional<std::vector<std::size_t>> value_tokens_;
+  std::vector<std::optional<std::optional<JsonValue>>> stated_lists_;  // by position
 };
 
 }  // namespace ov::reader_detail

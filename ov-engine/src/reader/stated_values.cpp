@@ -35,8 +35,12 @@ constexpr float kListRatio = 1.25f;
 constexpr float kNumberRatio = 1.5f;
 
 struct StatedList {
-  std::size_t position = 0;  // its first token
-  JsonValue value;           // a JSON array
+  std::size_t position = 0;           // its first token
+  JsonValue value;                    // a JSON array, where the question's facts hold none
+  const JsonValue* stated = nullptr;  // the group's list the question's facts hold
+  const JsonValue& list() const { return stated != nullptr ? *stated : value; }
+  // The list as an input takes it: copied only when placed.
+  JsonValue taken() { return stated != nullptr ? *stated : std::move(value); }
 };
 
 bool is_array_type(const std::string& type) { return type == "vector" || type == "matrix" || type == "edges"; }
@@ -338,6 +342,7 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
   if (named_placed || place_points_pairwise(s, points) || place_vectors_as_rows(s)) points.clear();
 
   std::vector<StatedList> lists;
+  std::vector<std::size_t> doubted_sizes;  // of the groups the doubt on points names already
   auto point = points.begin();
   std::size_t past_run = 0;  // the first token after the last run of numbers read
   for (const std::size_t i : values) {
@@ -351,13 +356,17 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
     // each size seen.
     if (points.size() > 1 && is_point && !s.in_own_formula(i)) {
       const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
-      s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
+      if (std::find(doubted_sizes.begin(), doubted_sizes.end(), size) == doubted_sizes.end()) {
+        doubted_sizes.push_back(size);
+        s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
+      }
     }
     if (s.used_tokens[i]) continue;
     if (t.kind == TokenKind::Group && read_domain(s, i)) continue;
     if (t.kind == TokenKind::Group) {
-      auto list = is_point ? std::optional<JsonValue>(std::move(point->value)) : parse_stated_list(t.text);
-      if (list) lists.push_back(StatedList{i, std::move(*list)});
+      const std::optional<JsonValue>& stated = s.question.stated_list(i);
+      if (is_point) lists.push_back(StatedList{i, std::move(point->value)});
+      else if (stated) lists.push_back(StatedList{i, JsonValue(), &*stated});
       else s.doubt("a list that is not a list of numbers");
       s.used_tokens[i] = true;
       continue;
@@ -401,14 +410,14 @@ void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
     for (std::size_t r = 0; r < lists.size(); ++r) {
       const std::vector<ContextWord>& context = s.question.context_words(lists[r].position, 0);
       for (std::size_t c = 0; c < arrays.size(); ++c) {
-        if (!list_fits(lists[r].value, *arrays[c])) continue;
+        if (!list_fits(lists[r].list(), *arrays[c])) continue;
         scores[r][c] = score_context_words(context, *input_words[c], s.index.word_weights);
         any_score = any_score || scores[r][c] > 0.0f;
       }
     }
     const AssignmentResult a = assign_by_scores(scores, kListRatio);
     if (a.unassigned_rows.empty() && a.pairs.size() == lists.size()) {
-      for (auto [r, c] : a.pairs) s.place(arrays[c]->symbol, InputValue::json(std::move(lists[r].value)));
+      for (auto [r, c] : a.pairs) s.place(arrays[c]->symbol, InputValue::json(lists[r].taken()));
       return;
     }
     if (any_score) s.doubt("which list is which is not clear from the words before them");
@@ -420,8 +429,8 @@ void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
     bool placed = false;
     while (next < arrays.size()) {
       const InputSpec& in = *arrays[next];
-      if (list_fits(list.value, in)) {
-        s.place(in.symbol, InputValue::json(std::move(list.value)));
+      if (list_fits(list.list(), in)) {
+        s.place(in.symbol, InputValue::json(list.taken()));
         ++next;
         placed = true;
         break;
@@ -430,7 +439,7 @@ void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
       ++next;
     }
     // A list typed with an empty entry that no input takes is reported as what it is.
-    if (!placed && has_empty_place(list.value)) s.doubt("a list that is not a list of numbers");
+    if (!placed && has_empty_place(list.list())) s.doubt("a list that is not a list of numbers");
     else if (!placed) ++s.reading.unplaced;
   }
 }
