@@ -4,19 +4,22 @@
 // read by the word path, and questions that name their values; the realistic questions
 // kept beside this file (target, on one core: median under 0.3 ms, 90th percentile under
 // 1 ms, none over 10 ms), a question a paragraph of lecture notes long (target, on one core:
-// under 5 ms), and questions that name their method first beside the same questions naming
-// it last, which should read as fast. The per-question figures are the best of the
-// repetitions, reported as counters in milliseconds: the median, the 90th percentile and
-// the slowest.
+// under 5 ms), long questions of several shapes at 250 to 2,000 characters (target, on one
+// core: each under 5 ms, the time growing as the length does), and questions that name
+// their method first beside the same questions naming it last, which should read as fast. The per-question figures are the best of the
+// repetitions, each asked after a few other questions, reported as counters in
+// milliseconds: the median, the 90th percentile and the slowest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "long_questions.hpp"
 #include "realistic_questions.hpp"
 #include "la/builtin_data.hpp"
 #include "la/registration.hpp"
@@ -50,14 +53,31 @@ std::vector<std::string> reworded_checks() {
   return out;
 }
 
-// Times each question once per repetition; reports the median, the 90th percentile and the
-// largest of each question's best time.
+// Asks a few realistic questions, untimed: what the reader keeps on its thread of the
+// questions it read last is then theirs, as when a user asks one question after another,
+// and never the question timed next.
+void ask_others(const ov::Model& model, benchmark::State& state, std::size_t& next) {
+  constexpr std::size_t kOthers = 6;
+  constexpr std::size_t kStride = 37;
+  const std::size_t count = std::size(bench::REALISTIC_QUESTIONS);
+  state.PauseTiming();
+  for (std::size_t k = 0; k < kOthers; ++k) {
+    ov::JsonValue answer = ov::ask(model, bench::REALISTIC_QUESTIONS[next++ * kStride % count]);
+    benchmark::DoNotOptimize(answer);
+  }
+  state.ResumeTiming();
+}
+
+// Times each question once per repetition, other questions asked before it; reports the
+// median, the 90th percentile and the largest of each question's best time.
 void ask_each(benchmark::State& state, const std::vector<std::string>& questions) {
   const ov::Model& model = la::linear_algebra_model();
   ov::get_reader_index(model);
   std::vector<double> best(questions.size(), 1e300);
+  std::size_t others = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < questions.size(); ++i) {
+      ask_others(model, state, others);
       const auto start = std::chrono::steady_clock::now();
       ov::JsonValue answer = ov::ask(model, questions[i]);
       benchmark::DoNotOptimize(answer);
@@ -138,6 +158,21 @@ void BM_AskLectureNotesQuestion(benchmark::State& state) {
       "determinant of A."});
 }
 BENCHMARK(BM_AskLectureNotesQuestion)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Each long shape at each length (`long_questions.hpp`): a figure of the times against the
+// characters shows whether the time grows as the length does.
+void BM_AskLongQuestion(benchmark::State& state) {
+  const bench::LongShape shape = bench::LONG_SHAPES[static_cast<std::size_t>(state.range(0))];
+  const std::string question = bench::long_question(shape, static_cast<std::size_t>(state.range(1)));
+  state.SetLabel(std::string(bench::long_shape_name(shape)));
+  state.counters["chars"] = static_cast<double>(question.size());
+  ask_each(state, {question});
+}
+BENCHMARK(BM_AskLongQuestion)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(bench::LONG_SHAPES.size()) - 1, 1),
+                   std::vector<std::int64_t>(bench::LONG_LENGTHS.begin(), bench::LONG_LENGTHS.end())})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // The same questions with the method named first and last: the first are read as said and
 // then as said otherwise ("Use M to V X" as "V X by M").

@@ -1,11 +1,14 @@
 // The question reader's first steps: tokenizing a question and matching it against every
 // template made from the model's documented questions (target: under 1 ms for a
-// 2000-character question), and compiling the templates themselves.
+// 2000-character question; the long questions of every shape as fast for their length), and
+// compiling the templates themselves.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "long_questions.hpp"
 #include "la/registration.hpp"
 #include "ov/model.hpp"
 #include "ov/question_template.hpp"
@@ -59,6 +62,18 @@ void BM_TokenizeSameLengthQuestionAndMatchAll(benchmark::State& state) {
   run(state, "Find the dot product of (7, 8, 9) and (1, 2, 3).");
 }
 BENCHMARK(BM_TokenizeSameLengthQuestionAndMatchAll);
+
+// Each long shape at each length (`long_questions.hpp`).
+void BM_TokenizeLongQuestionAndMatchAll(benchmark::State& state) {
+  const bench::LongShape shape = bench::LONG_SHAPES[static_cast<std::size_t>(state.range(0))];
+  const std::string question = bench::long_question(shape, static_cast<std::size_t>(state.range(1)));
+  state.SetLabel(std::string(bench::long_shape_name(shape)));
+  state.counters["chars"] = static_cast<double>(question.size());
+  run(state, question);
+}
+BENCHMARK(BM_TokenizeLongQuestionAndMatchAll)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(bench::LONG_SHAPES.size()) - 1, 1),
+                   std::vector<std::int64_t>(bench::LONG_LENGTHS.begin(), bench::LONG_LENGTHS.end())});
 
 void BM_CompileModelTemplates(benchmark::State& state) {
   const ov::Model& model = la::linear_algebra_model();

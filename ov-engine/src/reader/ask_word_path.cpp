@@ -733,8 +733,7 @@ std::vector<JsonValue> stated_lists_of(std::span<const Token> tokens) {
 // asked back first.
 std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderIndex& index,
                                              reader_detail::QuestionFacts& facts, const NamedQuestion& question) {
-  const std::span<const Token> tokens = facts.tokens;
-  const std::optional<std::string> key = reader_detail::settling_capability(model, tokens);
+  const std::optional<std::string> key = reader_detail::settling_capability(model, facts);
   const Procedure* procedure = key ? find_procedure(model.procedures, *key) : nullptr;
   if (procedure == nullptr) return std::nullopt;
   Reading reading = reader_detail::read_procedure_candidate(model, index, *procedure, facts);
@@ -748,7 +747,7 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
   }
   // Its words name another quantity than the one offered: what is left to say is what the
   // question asks that the form does not answer, which also keeps it from being solved.
-  reading.doubts = {std::string(reader_detail::kNoYesOrNo), *reader_detail::undecided_property(model, tokens)};
+  reading.doubts = {std::string(reader_detail::kNoYesOrNo), *facts.undecided_property(model)};
   std::vector<Reading> offered{std::move(reading)};
   std::vector<std::string> notes;
   doubt_names_never_given(model, index, question, {}, offered, notes);

@@ -522,12 +522,8 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
 
 }  // namespace
 
-std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens) {
-  // Two equations at least, each with its "=", or one that the question asks to solve.
-  const auto signs = std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); });
-  if (signs == 0 || (signs == 1 && std::none_of(tokens.begin(), tokens.end(),
-                                                [](const Token& t) { return is_word(t, "solve"); })))
-    return std::nullopt;
+// The first system of equations written out, past the tests read_equation_system makes.
+static std::optional<EquationSystem> read_first_equation_system(std::span<const Token> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // Inside a term, after a factor's sign ("x^2 + y = 5" writes no equation "2 + y = 5"), or
     // on the right of an "=" ("a=0.0 b=2.0" writes no equation "0.0 b = 2.0").
@@ -557,22 +553,20 @@ bool unknown_of_written_system(std::span<const Token> tokens, std::size_t i) {
   // Or a system of such names alone, said to be one ("Solve the system a = 6; b = -4.").
   const auto says_system = [](const Token& t) { return t.word == "system" || t.word == "solve"; };
   if (!elsewhere && std::none_of(tokens.begin(), tokens.end(), says_system)) return false;
-  // Every reader asks this of every naming it tries: the span of the system is read once for
-  // the last question on the thread.
-  struct Kept {
-    std::vector<Token> tokens;
-    std::optional<std::pair<std::size_t, std::size_t>> span;
-  };
-  thread_local Kept kept;
-  const auto same = [](const Token& a, const Token& b) {
-    return a.kind == b.kind && a.spaced == b.spaced && a.opens_line == b.opens_line && a.text == b.text;
-  };
-  if (!std::equal(tokens.begin(), tokens.end(), kept.tokens.begin(), kept.tokens.end(), same)) {
-    kept.tokens.assign(tokens.begin(), tokens.end());
-    const std::optional<EquationSystem> system = read_equation_system(tokens);
-    kept.span = system ? std::optional(std::pair(system->first, system->last)) : std::nullopt;
-  }
-  return kept.span && kept.span->first <= i && i <= kept.span->second;
+  const std::optional<EquationSystem> system = read_equation_system(tokens);
+  return system && system->first <= i && i <= system->last;
+}
+
+std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens) {
+  // Two equations at least, each with its "=", or one that the question asks to solve.
+  const auto signs = std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); });
+  if (signs == 0 || (signs == 1 && std::none_of(tokens.begin(), tokens.end(),
+                                                [](const Token& t) { return is_word(t, "solve"); })))
+    return std::nullopt;
+  // Asked of every version of the question by its facts, by the names that hold no value,
+  // by a request for the unknowns and by every naming a reader tries: read once for each.
+  thread_local KeptByTokens<std::optional<EquationSystem>> kept;
+  return kept.get(tokens, [&] { return read_first_equation_system(tokens); });
 }
 
 std::size_t past_stated_sentences(std::span<const Token> tokens) {

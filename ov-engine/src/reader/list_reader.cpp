@@ -5,9 +5,11 @@
 // places kept, so that it can be handed on as typed.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "reader_text.hpp"
 #include "reading_state.hpp"
@@ -208,7 +210,9 @@ std::optional<JsonValue> list_typed_as_form(std::string_view text) {
 
 }  // namespace
 
-std::optional<JsonValue> parse_bracket_list(std::string_view text) {
+namespace {
+
+std::optional<JsonValue> read_bracket_list(std::string_view text) {
   std::string rewritten;
   const std::string_view trimmed = as_bracket_list(text, rewritten);
   std::optional<JsonValue> list;
@@ -225,6 +229,25 @@ std::optional<JsonValue> parse_bracket_list(std::string_view text) {
   }
   if (!list || !list->is_array() || !valid_list_entry(*list, 1)) return std::nullopt;
   return list;
+}
+
+// Texts looked up by their view, without a string made for each look-up.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
+std::optional<JsonValue> parse_bracket_list(std::string_view text) {
+  // Every reading of a question reads its lists, and so do the checks of the names each
+  // value goes by: each list is read once, the lists of the last questions kept on the
+  // thread, a copy handed out.
+  constexpr std::size_t kKeptLists = 128;
+  thread_local std::unordered_map<std::string, std::optional<JsonValue>, TextHash, std::equal_to<>> kept;
+  if (const auto found = kept.find(text); found != kept.end()) return found->second;
+  if (kept.size() >= kKeptLists) kept.clear();
+  return kept.emplace(std::string(text), read_bracket_list(text)).first->second;
 }
 
 namespace reader_detail {

@@ -190,7 +190,7 @@ std::vector<bool> unused_formulas_set_aside(std::span<const Token> t, const std:
 NamingsRead read_namings(std::span<const Token> t) {
   NamingsRead r;
   r.clauses = naming_clauses(t);
-  const NamesSpokenOf spoken = names_spoken_of(t, r.clauses);
+  const NamesSpokenOf spoken = names_spoken_of(t);
   r.unread = spoken.unread;
   if (r.clauses.empty()) {
     r.never_given = spoken.never_given;
@@ -613,11 +613,15 @@ NamedValues read_named_values(std::span<const Token> t) {
     leave_out_namings(t, c, moves, readers);
     leave_out_namings(t, c, goes, nouned);
   }
-  if (in_place.changed) out.in_place = rewritten_tokens(t, in_place);
-  if (any_context || !read.unread.empty()) out.asked = rewritten_tokens(t, asked);
-  if (numbers_named_in_place || !read.unread.empty()) out.bare = rewritten_tokens(t, bare);
+  // The versions the documented forms read are made only where they read them: of a
+  // question that gives every name it speaks of, and the question in place only where it
+  // is the question as asked.
+  const bool forms_read = out.context.never_given.empty();
+  if (forms_read && (any_context || !read.unread.empty())) out.asked = rewritten_tokens(t, asked);
+  if (forms_read && !out.asked && in_place.changed) out.in_place = rewritten_tokens(t, in_place);
+  if (forms_read && (numbers_named_in_place || !read.unread.empty())) out.bare = rewritten_tokens(t, bare);
   if (readers.changed) out.for_readers = rewritten_tokens(t, readers);
-  if (any_noun) out.nouned = rewritten_tokens(t, nouned);
+  if (forms_read && any_noun) out.nouned = rewritten_tokens(t, nouned);
   out.request_of_value = request_of_named_value(t, read);
   return out;
 }

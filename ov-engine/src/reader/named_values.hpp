@@ -51,7 +51,9 @@ struct NamedValues {
   // the LU decomposition of [[1, 2], [3, 4]].", and "... of A = [[1, 2], [3, 4]]." as "...
   // of [[1, 2], [3, 4]]."; a number named where it is spoken of keeps its name ("by k =
   // -2"). Context namings stay, for the readers to set aside. Nothing when that is the
-  // question as written.
+  // question as written. This version, `asked`, `bare` and `nouned` are the documented
+  // forms', made only where they read them: for a question that gives a value to every name
+  // it speaks of as one, and this one only where `asked` is nothing.
   std::optional<std::vector<Token>> in_place;
   // The question as asked: `in_place` with the context namings left out too ("Let B = ....
   // Find the inverse of [[2, 1], [1, 1]]." reads as "Find the inverse of [[2, 1], [1,

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "formula_signs.hpp"
 #include "linear_equations.hpp"
@@ -253,16 +254,15 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
   const auto add = [&](std::string_view name) {
     if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
   };
-  // A function, or its derivative ("f'(0)").
-  const auto a_function = [&](std::string_view name) {
-    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
-      if (t[k].text != name) continue;
-      std::size_t open = k + 1;
-      while (open + 1 < t.size() && t[open].text == "'" && !t[open].spaced) ++open;
-      if (t[open].text == "(" && !t[open].spaced) return true;
-    }
-    return false;
-  };
+  // A function, or its derivative ("f'(0)"): the names written so, found in one pass, for
+  // every word asks.
+  std::unordered_set<std::string_view> functions;
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    std::size_t open = k + 1;
+    while (open + 1 < t.size() && t[open].text == "'" && !t[open].spaced) ++open;
+    if (t[open].text == "(" && !t[open].spaced) functions.insert(t[k].text);
+  }
+  const auto a_function = [&](std::string_view name) { return functions.contains(name); };
   // A function evaluated at a number ("q(2)") where the question writes out other functions
   // and not this one ("Let p(x) = ..."); not a condition on a function ("u(0) = 0").
   std::vector<std::string_view> functions_written;
@@ -392,7 +392,9 @@ bool same_letters_in_another_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingClause> clauses) {
+namespace {
+
+NamesSpokenOf read_names_spoken_of(std::span<const Token> t, std::span<const NamingClause> clauses) {
   NamesSpokenOf r;
   r.in_naming.assign(t.size(), false);
   NameCounter counter(t);
@@ -482,8 +484,34 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
   return r;
 }
 
-std::vector<std::string> names_never_given(std::span<const Token> t) {
-  return names_spoken_of(t, naming_clauses(t)).never_given;
+}  // namespace
+
+NamesSpokenOf names_spoken_of(std::span<const Token> t) {
+  // Asked of every version of the question by its named values, the context of its
+  // readings, its request and the property it asks about: read once for each. What is kept
+  // names each counted name by the token that writes it, so that the counts view the
+  // caller's tokens.
+  struct Kept {
+    NamesSpokenOf spoken;  // without its counts
+    std::vector<std::pair<std::size_t, std::size_t>> counts;
+  };
+  thread_local KeptByTokens<Kept> kept;
+  Kept read = kept.get(t, [&] {
+    Kept out;
+    out.spoken = read_names_spoken_of(t, naming_clauses(t));
+    for (const auto& counted : out.spoken.times_named) {
+      const std::string_view name = counted.first;
+      auto writes = std::find_if(t.begin(), t.end(), [&](const Token& w) { return w.text.data() == name.data(); });
+      if (writes == t.end()) writes = std::find_if(t.begin(), t.end(), [&](const Token& w) { return w.text == name; });
+      out.counts.emplace_back(static_cast<std::size_t>(writes - t.begin()), counted.second);
+    }
+    out.spoken.times_named.clear();
+    return out;
+  });
+  for (const auto& [token, times] : read.counts) read.spoken.times_named.emplace(t[token].text, times);
+  return std::move(read.spoken);
 }
+
+std::vector<std::string> names_never_given(std::span<const Token> t) { return names_spoken_of(t).never_given; }
 
 }  // namespace ov::reader_detail

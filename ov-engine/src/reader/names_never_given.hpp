@@ -13,11 +13,11 @@
 
 namespace ov::reader_detail {
 
-// Where the question speaks of names, given its naming clauses (at least one): the tokens
-// of its namings, those that speak of no name (the namings, the name of a naming by it that
-// gives another value its name, "A" of "A = b", and a polynomial in x where x is named),
-// how many different values each name is given, and the names it speaks of as values and
-// never gives one (`names_never_given`).
+// Where the question speaks of names, read on its naming clauses (`naming_clauses`): the
+// tokens of its namings, those that speak of no name (the namings, the name of a naming by
+// it that gives another value its name, "A" of "A = b", and a polynomial in x where x is
+// named), how many different values each name is given, and the names it speaks of as
+// values and never gives one (`names_never_given`).
 struct NamesSpokenOf {
   std::vector<bool> in_naming;
   std::vector<bool> no_mention;
@@ -25,7 +25,7 @@ struct NamesSpokenOf {
   std::vector<std::string> never_given;  // those given a value the reader cannot read among them
   std::vector<UnreadNaming> unread;      // the namings of those values
 };
-NamesSpokenOf names_spoken_of(std::span<const Token> tokens, std::span<const NamingClause> clauses);
+NamesSpokenOf names_spoken_of(std::span<const Token> tokens);
 
 // The names a question that gives some values names speaks of as values and never gives
 // one, in order: a name joined to a value it gives ("the cross product of u and w" with

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formula_signs.hpp"
 #include "reader_text.hpp"
@@ -661,10 +663,26 @@ std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, N
   return std::nullopt;
 }
 
+namespace {
+
+// The namings read at each token as a "let" clause reads them, in order: read once for each
+// version of the question, for the readers ask again and again which names hold values and
+// which value a name holds.
+std::vector<Naming> let_namings(std::span<const Token> t) {
+  thread_local KeptByTokens<std::vector<Naming>> kept;
+  return kept.get(t, [&] {
+    std::vector<Naming> out;
+    for (std::size_t i = 0; i + 2 < t.size(); ++i)
+      if (const auto naming = naming_at(t, i, NamingRule{.let = true})) out.push_back(*naming);
+    return out;
+  });
+}
+
+}  // namespace
+
 NameCounts value_names(std::span<const Token> t) {
   NameCounter out(t);
-  for (std::size_t i = 0; i + 2 < t.size(); ++i)
-    if (const auto naming = naming_at(t, i, NamingRule{.let = true})) out.add(*naming);
+  for (const Naming& naming : let_namings(t)) out.add(naming);
   return out.take();
 }
 
@@ -801,17 +819,22 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
 }  // namespace
 
 std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
-  std::vector<NamingClause> out;
-  for (std::size_t i = 0; i < t.size();) {
-    auto clause = clause_at(t, i);
-    if (!clause) {
-      ++i;
-      continue;
+  // Every reading asks for the names the question gives, its request and the names it
+  // gives twice: the clauses are read once for each version of the question.
+  thread_local KeptByTokens<std::vector<NamingClause>> kept;
+  return kept.get(t, [&] {
+    std::vector<NamingClause> out;
+    for (std::size_t i = 0; i < t.size();) {
+      auto clause = clause_at(t, i);
+      if (!clause) {
+        ++i;
+        continue;
+      }
+      out.push_back(std::move(clause->first));
+      i = clause->second;
     }
-    out.push_back(std::move(clause->first));
-    i = clause->second;
-  }
-  return out;
+    return out;
+  });
 }
 
 bool names_input(std::string_view name, std::string_view symbol) {
@@ -938,10 +961,15 @@ std::vector<const Token*> assigned_names(std::span<const Token> tokens) {
 }
 
 const Token* value_named(std::span<const Token> tokens, std::string_view name) {
-  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    const auto naming = naming_at(tokens, i, NamingRule{.let = true});
-    if (naming && tokens[name_of_value(tokens, *naming)].text == name) return &tokens[naming->value];
-  }
+  // Each naming's value with the token of the name it goes by, in the order of the namings.
+  thread_local KeptByTokens<std::vector<std::pair<std::size_t, std::size_t>>> kept;
+  const std::vector<std::pair<std::size_t, std::size_t>> named = kept.get(tokens, [&] {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    for (const Naming& naming : let_namings(tokens)) out.emplace_back(naming.value, name_of_value(tokens, naming));
+    return out;
+  });
+  for (const auto& [value, goes_by] : named)
+    if (tokens[goes_by].text == name) return &tokens[value];
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 // the checks of the question's words. Nothing here refuses: what cannot be placed counts as
 // unplaced, and what looks wrong becomes a doubt that `ask` shows the user.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -256,9 +257,9 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
       // name is the user's, no result of this capability.
       const TokenKind k = tokens[naming->value].kind;
       const auto another_unknown = [&] {
-        for (std::size_t e = 1; e < tokens.size(); ++e)
-          if (ends_with_unknown(tokens, e) && tokens[e - 1].text != name.text) return true;
-        return false;
+        const std::vector<std::size_t>& equations = s.question.unknown_equations();
+        return std::any_of(equations.begin(), equations.end(),
+                           [&](std::size_t e) { return tokens[e - 1].text != name.text; });
       };
       if (names_own_result(s.procedure, s.words(), name.text) && (k == TokenKind::Number || k == TokenKind::Group) &&
           !another_unknown()) {
@@ -319,12 +320,13 @@ void set_aside_vertices(ReadingState& s) {
   const auto vertex_word = [](std::string_view w) {
     return w == "vertex" || w == "vertices" || w == "corner" || w == "corners";
   };
-  if (std::none_of(s.tokens.begin(), s.tokens.end(), [&](const Token& t) { return vertex_word(t.word); })) return;
+  // The capability's inputs tell first, for few take only vectors; then the question's words.
   for (const InputSpec& in : s.procedure.inputs) {
     if (in.type != "vector") return;
     for (const std::string& w : s.meaning_words(in))
       if (vertex_word(w) || w == "point") return;
   }
+  if (std::none_of(s.tokens.begin(), s.tokens.end(), [&](const Token& t) { return vertex_word(t.word); })) return;
   bool set_aside = false;
   for (std::size_t k = 0; k < s.tokens.size(); ++k)
     if (s.tokens[k].kind == TokenKind::Group && !s.used_tokens[k]) set_aside = s.used_tokens[k] = true;
@@ -417,10 +419,10 @@ enum class IterationValue { kNone, kStart, kTolerance, kSteps };
 // Whether the capability iterates: its name or its method says it steps, iterates or runs
 // until something holds.
 bool iterates(const ProcedureWords& words) {
+  static constexpr std::array<std::string_view, 5> kIterationWords = {"iteration", "iterate", "until", "start",
+                                                                      "step"};
   const auto says = [](const std::vector<std::string>& text) {
-    return std::any_of(text.begin(), text.end(), [](const std::string& w) {
-      return w == "iteration" || w == "iterate" || w == "until" || w == "start" || w == "step";
-    });
+    return std::any_of(text.begin(), text.end(), [](const std::string& w) { return in_word_list(kIterationWords, w); });
   };
   return says(words.method_words) || says(words.name_words);
 }
@@ -474,7 +476,9 @@ std::optional<std::pair<double, std::string_view>> own_stop(const Model& model, 
 std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model, const Procedure& p,
                                                              const ProcedureWords& words, std::span<const Token> t) {
   std::vector<UnusedIterationValue> out;
-  // Most questions give an iteration nothing: a look at their words tells so first.
+  // Most capabilities do not iterate, and most questions give an iteration nothing: a look
+  // at the capability's words, then at the question's, tells so first.
+  if (!iterates(words)) return out;
   bool gives_any = false;
   for (std::size_t k = 0; k < t.size() && !gives_any; ++k) {
     const Token& w = t[k];
@@ -482,7 +486,7 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model,
                                                is_tolerance_word(w))) ||
                 is_step_count(t, k);
   }
-  if (!gives_any || !iterates(words)) return out;
+  if (!gives_any) return out;
   const auto input_says = [&](std::initializer_list<std::string_view> said) {
     for (const std::vector<std::string>& meaning : words.input_meaning_words)
       for (const std::string& w : meaning)

@@ -1,6 +1,8 @@
 // The facts of one question's tokens, each read the first time it is asked for.
 #include "question_facts.hpp"
 
+#include <algorithm>
+
 #include "formula_signs.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
@@ -81,7 +83,11 @@ bool QuestionFacts::asks_whether() {
 }
 
 const std::vector<std::string>& QuestionFacts::asked_property() {
-  return read_once(asked_property_, [&] { return reader_detail::asked_property(tokens); });
+  return read_once(asked_property_, [&] { return reader_detail::asked_property(*this); });
+}
+
+const std::optional<std::string>& QuestionFacts::undecided_property(const Model& model) {
+  return read_once(undecided_property_, [&] { return reader_detail::undecided_property(model, asked_property()); });
 }
 
 const RequestAtoms& QuestionFacts::request_atoms() {
@@ -111,9 +117,17 @@ const WordSet& QuestionFacts::value_words() {
     for (const std::string& name : never_given()) names.insert(detail::lower_full(name));
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (refers_by_place(tokens, i)) names.insert(tokens[i].word);
-    for (std::size_t i = 1; i < tokens.size(); ++i)
-      if (ends_with_unknown(tokens, i)) names.insert(tokens[i - 1].word);
+    for (std::size_t i : unknown_equations()) names.insert(tokens[i - 1].word);
     return names;
+  });
+}
+
+const std::vector<std::size_t>& QuestionFacts::unknown_equations() {
+  return read_once(unknown_equations_, [&] {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 1; i < tokens.size(); ++i)
+      if (ends_with_unknown(tokens, i)) found.push_back(i);
+    return found;
   });
 }
 
@@ -137,6 +151,41 @@ const std::unordered_set<std::string>& QuestionFacts::question_word_set() {
     question_word_set_ = std::move(set);
   }
   return *question_word_set_;
+}
+
+const std::vector<ContextWord>& QuestionFacts::context_words(std::size_t position, std::size_t span) {
+  const std::size_t key = position * (tokens.size() + 1) + std::min(span, tokens.size());
+  auto found = context_words_.find(key);
+  if (found == context_words_.end())
+    found = context_words_.emplace(key, collect_context_words(tokens, position, span)).first;
+  return found->second;
+}
+
+const std::optional<UnitReading>& QuestionFacts::unit_after(std::size_t position) {
+  if (units_.size() != tokens.size()) units_.resize(tokens.size());
+  return read_once(units_[position], [&] { return read_unit_after(tokens, position); });
+}
+
+const std::vector<std::size_t>& QuestionFacts::value_tokens() {
+  return read_once(value_tokens_, [&] {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (tokens[i].kind == TokenKind::Group || tokens[i].kind == TokenKind::Number) found.push_back(i);
+    return found;
+  });
+}
+
+const std::optional<JsonValue>& QuestionFacts::stated_list(std::size_t position) {
+  if (stated_lists_.size() != tokens.size()) stated_lists_.resize(tokens.size());
+  return read_once(stated_lists_[position], [&]() -> std::optional<JsonValue> {
+    if (tokens[position].kind != TokenKind::Group) return std::nullopt;
+    return parse_stated_list(tokens[position].text);
+  });
+}
+
+const std::optional<Naming>& QuestionFacts::naming_of_value(std::size_t v) {
+  if (namings_of_values_.size() != tokens.size()) namings_of_values_.resize(tokens.size());
+  return read_once(namings_of_values_[v], [&] { return reader_detail::naming_of_value(tokens, v); });
 }
 
 }  // namespace ov::reader_detail

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -59,6 +60,9 @@ class QuestionFacts {
   const std::vector<std::string>& applied_method();         // applied_method
   bool asks_whether();                                      // asks_whether
   const std::vector<std::string>& asked_property();         // asked_property
+  // undecided_property of `asked_property` in the model the question is read in, which is
+  // one for all its readings.
+  const std::optional<std::string>& undecided_property(const Model& model);
   const RequestAtoms& request_atoms();                      // read_request
   bool writes_notation();                                   // writes_notation
   const std::optional<EquationSystem>& equation_system();   // read_equation_system
@@ -69,12 +73,28 @@ class QuestionFacts {
   // value by its place ("the latter", `refers_by_place`) and the side of an equation that
   // writes its unknown ("Ax" of "Solve Ax = b", `ends_with_unknown`).
   const WordSet& value_words();
+  // The signs "=" of the equations whose side ends with their unknown (`ends_with_unknown`:
+  // "Ax" of "Ax = b", "u" of "K u = f"), in order.
+  const std::vector<std::size_t>& unknown_equations();
   // The tokens, between two others, of the words that write a formula's operator ("x" of "w
   // x u", `formula_operator`), in their order.
   const std::vector<std::size_t>& operator_words();
   const std::vector<std::string>& question_pieces();        // question_word_pieces
   // normalise_word of every piece of `question_pieces`.
   const std::unordered_set<std::string>& question_word_set();
+  // The words around the value at `position`, past the `span` tokens that belong to it
+  // (`collect_context_words`), and the unit written after the number at `position`
+  // (`read_unit_after`): every reading places the same values by the same words.
+  const std::vector<ContextWord>& context_words(std::size_t position, std::size_t span);
+  const std::optional<UnitReading>& unit_after(std::size_t position);
+  // The tokens that are groups or numbers, in order: the values a question may state.
+  const std::vector<std::size_t>& value_tokens();
+  // The list the group at `position` states (`parse_stated_list`); nothing for a group
+  // that is no list, or any other token.
+  const std::optional<JsonValue>& stated_list(std::size_t position);
+  // The naming whose value starts at the token `v` (`naming_of_value`, as a "let" clause
+  // reads it), asked of every group by every reading that places lists.
+  const std::optional<Naming>& naming_of_value(std::size_t v);
 
  private:
   std::optional<std::size_t> past_stated_sentences_;
@@ -89,6 +109,7 @@ class QuestionFacts {
   std::optional<std::vector<std::string>> applied_method_;
   std::optional<bool> asks_whether_;
   std::optional<std::vector<std::string>> asked_property_;
+  std::optional<std::optional<std::string>> undecided_property_;
   std::optional<RequestAtoms> request_atoms_;
   std::optional<bool> writes_notation_;
   std::optional<std::optional<EquationSystem>> equation_system_;
@@ -96,8 +117,14 @@ class QuestionFacts {
   std::optional<std::optional<ListEvaluatedAt>> list_evaluated_at_;
   std::optional<WordSet> value_words_;
   std::optional<std::vector<std::size_t>> operator_words_;
+  std::optional<std::vector<std::size_t>> unknown_equations_;
   std::optional<std::vector<std::string>> question_pieces_;
   std::optional<std::unordered_set<std::string>> question_word_set_;
+  std::unordered_map<std::size_t, std::vector<ContextWord>> context_words_;  // by position, then span
+  std::vector<std::optional<std::optional<UnitReading>>> units_;             // by position
+  std::vector<std::optional<std::optional<Naming>>> namings_of_values_;       // by position
+  std::optional<std::vector<std::size_t>> value_tokens_;
+  std::vector<std::optional<std::optional<JsonValue>>> stated_lists_;  // by position
 };
 
 }  // namespace ov::reader_detail

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -26,6 +27,46 @@ inline bool word_among(std::span<const Token> tokens, std::size_t k, std::initia
   return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
          std::find(words.begin(), words.end(), tokens[k].word) != words.end();
 }
+
+// Whether two tokens are alike in every field a reader reads.
+inline bool same_token(const Token& a, const Token& b) {
+  const bool same_value = a.value == b.value || (a.value != a.value && b.value != b.value);  // NaN alike
+  return a.kind == b.kind && a.spaced == b.spaced && a.opens_line == b.opens_line && same_value && a.text == b.text &&
+         a.word == b.word && a.written == b.written;
+}
+
+// What a reader reads of a question's tokens, kept on the thread for the last few token
+// sequences it read: the readers of one question ask for it again and again, of the
+// question as asked and of the few versions they read it as (its values in place, its
+// namings first). Each answer is a copy, so that no later reading changes what a caller
+// holds.
+template <typename T, std::size_t N = 16>
+class KeptByTokens {
+ public:
+  template <typename Read>
+  T get(std::span<const Token> tokens, Read read) {
+    for (const Kept& k : kept_)
+      if (k.filled && std::equal(tokens.begin(), tokens.end(), k.tokens.begin(), k.tokens.end(), same_token))
+        return k.value;
+    // Read before a slot is taken: the reading may ask this very store of other tokens.
+    T value = read();
+    Kept& slot = kept_[next_];
+    next_ = (next_ + 1) % N;
+    slot.tokens.assign(tokens.begin(), tokens.end());
+    slot.value = value;
+    slot.filled = true;
+    return value;
+  }
+
+ private:
+  struct Kept {
+    bool filled = false;
+    std::vector<Token> tokens;
+    T value;
+  };
+  std::array<Kept, N> kept_;
+  std::size_t next_ = 0;
+};
 
 // Whether the word is "fit" as normalise_word reads it ("fit", "fits").
 bool is_fit_word(std::string_view word);

@@ -439,7 +439,7 @@ void check_yes_or_no(ReadingState& s) {
   if (out != nullptr && !says_yes_or_no(*out))
     s.doubt(std::string(kNoYesOrNo));
   const std::vector<std::string>& property = s.question.asked_property();
-  if (auto undecided = undecided_property(s.model, property)) return s.doubt(std::move(*undecided));
+  if (const std::optional<std::string>& undecided = s.question.undecided_property(s.model)) return s.doubt(*undecided);
   if (!property.empty() && out != nullptr && is_truth_value(*out) && !decides_property(*out, property))
     s.doubt("the question asks whether a value is '" + join_texts(property, " ") +
             "', which this capability does not decide");

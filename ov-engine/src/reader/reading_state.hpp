@@ -189,6 +189,8 @@ std::optional<std::vector<Token>> tabulated_columns_named(std::span<const Token>
 // its value up to a connective ("orthogonal" of "... orthogonal to (2, -1)?"). Empty for
 // any other question, or when its clause names no property.
 std::vector<std::string> asked_property(std::span<const Token> tokens);
+// The same, the names of the question's values taken from its facts.
+std::vector<std::string> asked_property(QuestionFacts& question);
 // Whether a result is a truth value: its meaning opens with "true when" or "true if".
 bool is_truth_value(const OutputSpec& out);
 // Whether a truth value decides the property: its meaning's clause ("true when the
@@ -216,8 +218,9 @@ std::optional<std::string> undecided_property(const Model& model, std::span<cons
 // no truth value of the model decides it, as the model's terms name it ("settled_by":
 // "invertible" and "singular" by the determinant, "orthogonal" by the dot product) or the
 // reader's SETTLED_PROPERTIES do ("consistent" by the number of solutions); nothing for
-// any other question.
-std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens);
+// any other question. The property and whether any capability decides it are the
+// question's facts, read once for all its readings.
+std::optional<std::string> settling_capability(const Model& model, QuestionFacts& question);
 // The method a question asks to apply when it holds no request word ("Use bisection on
 // ...", "Apply the composite midpoint rule to ...", "Do three iterations of the power
 // method on ..."): the phrase after its opening word and the steps it counts. Empty for any

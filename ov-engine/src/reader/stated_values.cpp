@@ -11,11 +11,13 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "named_values.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ascii.hpp"
@@ -33,8 +35,12 @@ constexpr float kListRatio = 1.25f;
 constexpr float kNumberRatio = 1.5f;
 
 struct StatedList {
-  std::size_t position = 0;  // its first token
-  JsonValue value;           // a JSON array
+  std::size_t position = 0;           // its first token
+  JsonValue value;                    // a JSON array, where the question's facts hold none
+  const JsonValue* stated = nullptr;  // the group's list the question's facts hold
+  const JsonValue& list() const { return stated != nullptr ? *stated : value; }
+  // The list as an input takes it: copied only when placed.
+  JsonValue taken() { return stated != nullptr ? *stated : std::move(value); }
 };
 
 bool is_array_type(const std::string& type) { return type == "vector" || type == "matrix" || type == "edges"; }
@@ -91,6 +97,7 @@ std::vector<std::size_t> number_run(const ReadingState& s, std::size_t first) {
 // three entries or two numbers.
 std::vector<std::size_t> run_with_empty_entries(const ReadingState& s, std::size_t first) {
   const std::span<const Token> t = s.tokens;
+  if (first + 1 >= t.size() || !is_comma(t[first + 1])) return {};  // most numbers: no run at all
   std::vector<std::size_t> run = {first};
   bool empty = false;
   std::size_t p = first;
@@ -135,9 +142,11 @@ std::string point_groups(std::size_t size) {
 // value, and a number in every entry (a list typed with an empty entry is a vector
 // mistyped); nothing for any other token. With `named`, also a point named by the capital
 // written against it ("P(1, 2)").
-std::optional<JsonValue> point_list(std::span<const Token> t, std::size_t i, bool named = false) {
+std::optional<JsonValue> point_list(ReadingState& s, std::size_t i, bool named = false) {
+  const std::span<const Token> t = s.tokens;
   if (t[i].kind != TokenKind::Group || !t[i].text.starts_with('(')) return std::nullopt;
-  if (const auto naming = naming_of_value(t, i); naming && !(named && naming->name + 1 == i && !t[i].spaced))
+  if (const std::optional<Naming>& naming = s.question.naming_of_value(i);
+      naming && !(named && naming->name + 1 == i && !t[i].spaced))
     return std::nullopt;
   return parse_bracket_list(t[i].text);
 }
@@ -315,24 +324,29 @@ bool read_domain(ReadingState& s, std::size_t i) {
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
+  // Only the question's groups and numbers state lists: the steps below look at them alone.
+  const std::vector<std::size_t>& values = s.question.value_tokens();
   // The groups that may be points, each parsed once here for every step below.
   std::vector<StatedList> points;
-  for (std::size_t i = 0; i < s.tokens.size(); ++i)
-    if (auto list = point_list(s.tokens, i)) points.push_back(StatedList{i, std::move(*list)});
+  for (const std::size_t i : values)
+    if (auto list = point_list(s, i)) points.push_back(StatedList{i, std::move(*list)});
   // Points named by their capitals ("The curve passes through P(1, 2), Q(3, 4) and R(5, 2).")
   // are tabulated points all the same where the capability takes them.
   bool named_placed = false;
   if (point_columns(s)) {
     std::vector<StatedList> with_named;
-    for (std::size_t i = 0; i < s.tokens.size(); ++i)
-      if (auto list = point_list(s.tokens, i, true)) with_named.push_back(StatedList{i, std::move(*list)});
+    for (const std::size_t i : values)
+      if (auto list = point_list(s, i, true)) with_named.push_back(StatedList{i, std::move(*list)});
     named_placed = with_named.size() > points.size() && place_points_pairwise(s, with_named);
   }
   if (named_placed || place_points_pairwise(s, points) || place_vectors_as_rows(s)) points.clear();
 
   std::vector<StatedList> lists;
+  std::vector<std::size_t> doubted_sizes;  // of the groups the doubt on points names already
   auto point = points.begin();
-  for (std::size_t i = 0; i < s.tokens.size(); ++i) {
+  std::size_t past_run = 0;  // the first token after the last run of numbers read
+  for (const std::size_t i : values) {
+    if (i < past_run) continue;
     const Token& t = s.tokens[i];
     while (point != points.end() && point->position < i) ++point;
     const bool is_point = point != points.end() && point->position == i;
@@ -342,23 +356,29 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
     // each size seen.
     if (points.size() > 1 && is_point && !s.in_own_formula(i)) {
       const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
-      s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
+      if (std::find(doubted_sizes.begin(), doubted_sizes.end(), size) == doubted_sizes.end()) {
+        doubted_sizes.push_back(size);
+        s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
+      }
     }
     if (s.used_tokens[i]) continue;
     if (t.kind == TokenKind::Group && read_domain(s, i)) continue;
     if (t.kind == TokenKind::Group) {
-      auto list = is_point ? std::optional<JsonValue>(std::move(point->value)) : parse_stated_list(t.text);
-      if (list) lists.push_back(StatedList{i, std::move(*list)});
+      const std::optional<JsonValue>& stated = s.question.stated_list(i);
+      if (is_point) lists.push_back(StatedList{i, std::move(point->value)});
+      else if (stated) lists.push_back(StatedList{i, JsonValue(), &*stated});
       else s.doubt("a list that is not a list of numbers");
       s.used_tokens[i] = true;
       continue;
     }
-    if (t.kind != TokenKind::Number || !list_capable) continue;
+    if (!list_capable) continue;
     if (const std::vector<std::size_t> typed = run_with_empty_entries(s, i); !typed.empty()) {
       lists.push_back(StatedList{i, take_run(s, typed)});
-      i = typed.back();
+      past_run = typed.back() + 1;
       continue;
     }
+    // A run goes on only past a "," or an "and".
+    if (i + 1 >= s.tokens.size() || !(is_comma(s.tokens[i + 1]) || is_word(s.tokens[i + 1], "and"))) continue;
     const std::vector<std::size_t> run = number_run(s, i);
     if (run.size() < 3) continue;
     JsonArray items;
@@ -368,7 +388,7 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
       s.used_tokens[k] = true;
     }
     lists.push_back(StatedList{i, JsonValue::array(std::move(items))});
-    i = run.back();
+    past_run = run.back() + 1;
   }
   if (list_capable && empty_entry_beside_number(s)) s.doubt("a list that is not a list of numbers");
   return lists;
@@ -388,16 +408,16 @@ void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
     std::vector<std::vector<float>> scores(lists.size(), std::vector<float>(arrays.size(), 0.0f));
     bool any_score = false;
     for (std::size_t r = 0; r < lists.size(); ++r) {
-      const std::vector<ContextWord> context = collect_context_words(s.tokens, lists[r].position, 0);
+      const std::vector<ContextWord>& context = s.question.context_words(lists[r].position, 0);
       for (std::size_t c = 0; c < arrays.size(); ++c) {
-        if (!list_fits(lists[r].value, *arrays[c])) continue;
+        if (!list_fits(lists[r].list(), *arrays[c])) continue;
         scores[r][c] = score_context_words(context, *input_words[c], s.index.word_weights);
         any_score = any_score || scores[r][c] > 0.0f;
       }
     }
     const AssignmentResult a = assign_by_scores(scores, kListRatio);
     if (a.unassigned_rows.empty() && a.pairs.size() == lists.size()) {
-      for (auto [r, c] : a.pairs) s.place(arrays[c]->symbol, InputValue::json(std::move(lists[r].value)));
+      for (auto [r, c] : a.pairs) s.place(arrays[c]->symbol, InputValue::json(lists[r].taken()));
       return;
     }
     if (any_score) s.doubt("which list is which is not clear from the words before them");
@@ -409,8 +429,8 @@ void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
     bool placed = false;
     while (next < arrays.size()) {
       const InputSpec& in = *arrays[next];
-      if (list_fits(list.value, in)) {
-        s.place(in.symbol, InputValue::json(std::move(list.value)));
+      if (list_fits(list.list(), in)) {
+        s.place(in.symbol, InputValue::json(list.taken()));
         ++next;
         placed = true;
         break;
@@ -419,7 +439,7 @@ void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
       ++next;
     }
     // A list typed with an empty entry that no input takes is reported as what it is.
-    if (!placed && has_empty_place(list.value)) s.doubt("a list that is not a list of numbers");
+    if (!placed && has_empty_place(list.list())) s.doubt("a list that is not a list of numbers");
     else if (!placed) ++s.reading.unplaced;
   }
 }
@@ -429,7 +449,7 @@ struct FreeNumber {
   double value = 0.0;
   bool percent = false;
   std::optional<UnitReading> unit;
-  std::vector<ContextWord> context;
+  std::span<const ContextWord> context;  // the question's facts hold the words
 };
 
 // Whether the number may go into the input at all: a unit of the input's kind, and a whole
@@ -722,9 +742,9 @@ void place_free_numbers(ReadingState& s) {
     n.position = p;
     n.value = t[p].value;
     n.percent = p + 1 < t.size() && t[p + 1].text == "%";
-    n.unit = read_unit_after(t, p);
+    n.unit = s.question.unit_after(p);
     const std::size_t span = n.percent ? 1 : (n.unit ? n.unit->tokens : 0);
-    n.context = collect_context_words(t, p, span);
+    n.context = s.question.context_words(p, span);
     // A number right after the word that is a free input's symbol ("at 3" for the point
     // "at") is that input's: the word names it as "at = 3" would.
     if (const InputSpec* in = input_spelled_before(s, p); in != nullptr && !n.percent && !n.unit) {

@@ -139,6 +139,8 @@ class Splitter {
       : c_(std::move(text.chars)), replaced_(std::move(text.replaced)), n_(c_.size()) {}
 
   std::vector<Token> run() {
+    // Room for every token at once: each made one moves none made before it.
+    out_.reserve(std::min(n_, kQuestionTokenLimit));
     while (out_.size() < kQuestionTokenLimit && i_ < n_) step();
     return std::move(out_);
   }

@@ -13,6 +13,7 @@
 #include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "request_sentences.hpp"
@@ -132,7 +133,20 @@ bool opens_whether_clause(std::span<const Token> tokens, std::size_t i) {
 
 bool asks_whether(std::span<const Token> tokens) { return yes_or_no_clause(tokens).has_value(); }
 
-std::vector<std::string> asked_property(std::span<const Token> tokens) {
+namespace {
+
+// The names of the question's values, no words of a property asked about them: those it
+// gives values and those it speaks of as values and never gives.
+WordSet names_of_values(std::span<const Token* const> assigned, std::span<const std::string> never_given) {
+  WordSet names;
+  for (const Token* name : assigned) names.insert(without_apostrophes(name->word));
+  for (const std::string& name : never_given) names.insert(detail::lower_full(name));
+  return names;
+}
+
+// `asked_property`, the names of the question's values read where a yes-or-no clause asks.
+template <typename Names>
+std::vector<std::string> property_asked(std::span<const Token> tokens, Names read_names) {
   constexpr std::size_t kPropertyWords = 8;
   const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
   if (!clause) return {};
@@ -152,9 +166,7 @@ std::vector<std::string> asked_property(std::span<const Token> tokens) {
   end -= space_words(end);
   // The value asked about is no part of its property, whether the question gives it a value
   // or not ("Is A invertible?").
-  WordSet names;
-  for (const Token* name : assigned_names(tokens)) names.insert(without_apostrophes(name->word));
-  for (const std::string& name : names_never_given(tokens)) names.insert(detail::lower_full(name));
+  const WordSet names = read_names();
   std::vector<std::string> property;
   auto take = [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to && property.size() < kPropertyWords; ++k)
@@ -194,6 +206,17 @@ std::vector<std::string> asked_property(std::span<const Token> tokens) {
     ++to;
   take(from, to);
   return property;
+}
+
+}  // namespace
+
+std::vector<std::string> asked_property(std::span<const Token> tokens) {
+  return property_asked(tokens, [&] { return names_of_values(assigned_names(tokens), names_never_given(tokens)); });
+}
+
+std::vector<std::string> asked_property(QuestionFacts& question) {
+  return property_asked(question.tokens,
+                        [&] { return names_of_values(question.assigned_names(), question.never_given()); });
 }
 
 // Whether a result that names which of its cases holds ("unique / infinitely many / none"
@@ -293,9 +316,9 @@ std::optional<std::string> capability_named(const Model& model, std::string_view
 
 }  // namespace
 
-std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens) {
-  const std::vector<std::string> property = asked_property(tokens);
-  if (!undecided_property(model, property)) return std::nullopt;
+std::optional<std::string> settling_capability(const Model& model, QuestionFacts& question) {
+  const std::vector<std::string>& property = question.asked_property();
+  if (!question.undecided_property(model)) return std::nullopt;
   const JsonValue* settled = terms_entry(model, "settled_by");
   if (settled != nullptr && !settled->is_object()) settled = nullptr;
   // A word of the property, or a piece of one ("singular" of "non-singular").

@@ -25,7 +25,11 @@ bool is_numeric(std::int32_t c) {
   return (mask & (U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
 }
 
-bool is_uppercase(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_UPPERCASE); }
+bool is_uppercase(std::int32_t c) {
+  // The upper-case ASCII characters are A to Z: told without the character database.
+  if (c >= 0 && c < 0x80) return c >= 'A' && c <= 'Z';
+  return c >= 0 && u_hasBinaryProperty(c, UCHAR_UPPERCASE);
+}
 
 std::string remove_white(std::string_view s) {
   std::string out;
