@@ -130,6 +130,10 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        nullptr, {}},
       {"Evaluate coefficients 1, 2, 3, and 4 at 5.", "NEEDS_INPUT", "polynomial_evaluation",
        R"({"coefficients":[1,2,3,4],"x":5})", nullptr, {}},
+      // A result computed from the list ("through" it) is evaluated, not the list: the
+      // spline's nodes, its values still asked for.
+      {"Evaluate the natural cubic spline through [0, 1, 2] at 0.5.", "NEEDS_INPUT", "natural_cubic_spline",
+       R"({"x":[0,1,2],"at":0.5})", nullptr, {}},
   };
   expect_asked_forms(model, cases);
   // Where no capability computing the cross product takes 4-D vectors, its own message says so,
