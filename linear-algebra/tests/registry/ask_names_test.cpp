@@ -121,6 +121,11 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       // A question that gives no value at all is asked back by its own names too, never by
       // a symbol it does not write, nor by the input a name stands for.
       {"How long is u?", "vector_norm", "", "(the question never gives u a value)"},
+      // An article that closes a statement cut short is no name; the name a question closes
+      // with is one.
+      {"Recall that a matrix is a. What is the determinant of M?", "determinant_2x2", "",
+       "(the question never gives M a value)"},
+      {"How long is a?", "vector_norm", "", "(the question never gives a a value)"},
       {"What is the determinant of M?", "determinant_2x2", "", "(the question never gives M a value)"},
       {"Find the cross product of u and w.", "cross_product", "",
        "(the question never gives u a value; the question never gives w a value)"},

@@ -127,6 +127,9 @@ TEST(ModelAsk, RivalReadingsAreOfferedOnlyWhenTheirCapabilityTakesTheValues) {
        "This question can be read by several capabilities (determinant_3x3, determinant): choose one.", "<absent>"},
       {"Give the determinant of the matrix [[1, 2], [3, 4]]", "AMBIGUOUS",
        "This question can be read by several capabilities (determinant_2x2, determinant): choose one.", "<absent>"},
+      // The numbers of the problems referred to are no values of it.
+      {"In Problems 7-14, find the value of each determinant. [[1, 3, -2], [6, 1, -5], [8, 2, 3]]", "AMBIGUOUS",
+       "This question can be read by several capabilities (determinant_3x3, determinant): choose one.", "<absent>"},
       {"Give the determinant of the matrix [[1, 2, 0], [0, 3, 0]]", "INVALID_INPUT",
        "Determinant of an n x n matrix: A must be square.", "null"},
   };
@@ -160,7 +163,7 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
       // The triple product ranks first but needs a third vector; its documented sizes are three vectors.
       {"What is the scalar product of u=(1,-2,3) and v=(0,2,1)?", "NEEDS_INPUT", "dot_product", ""},
       // The 2 x 2 and 3 x 3 determinants tie and the 2 x 2 comes first by key.
-      {"In Problems 7-14, find the value of each determinant. [[1, 3, -2], [6, 1, -5], [8, 2, 3]]", "NEEDS_INPUT",
+      {"In 7-14, find the value of each determinant. [[1, 3, -2], [6, 1, -5], [8, 2, 3]]", "NEEDS_INPUT",
        "determinant_3x3",
        "This looks like Determinant of a 3 x 3 matrix, but the question could not be read completely (2 stated "
        "value(s) could not be placed). Check the inputs and solve it from the form."},
@@ -170,26 +173,26 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
        "the question asks about '\u00D7', which this capability does not mention"},
       // Kept: documented at other sizes, the best reading takes these too; those documented
       // with them (the eigenvectors, the null space, the spline through three points) rank lower.
-      {"Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]] in problem 7.", "NEEDS_INPUT",
+      {"Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]] with 7.", "NEEDS_INPUT",
        "symmetric_eigenvalues", "1 stated value(s) could not be placed"},
-      {"Find the projection matrix onto the column space of [[1, 2], [2, 4]] in problem 7.", "NEEDS_INPUT",
+      {"Find the projection matrix onto the column space of [[1, 2], [2, 4]] with 7.", "NEEDS_INPUT",
        "projection_matrix", "1 stated value(s) could not be placed"},
-      {"Fit a cubic to the points (0, 1), (1, 0), (2, 3) by least squares in problem 7.", "NEEDS_INPUT",
+      {"Fit a cubic to the points (0, 1), (1, 0), (2, 3) by least squares with 7.", "NEEDS_INPUT",
        "least_squares_polynomial", "it needs: degree"},
       // Beyond the 10 x 10 the row reduction computes, yet its question: a limit fixes no size.
-      {"Row reduce the matrix [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]] in problem 7.", "NEEDS_INPUT", "rref",
+      {"Row reduce the matrix [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]] with 7.", "NEEDS_INPUT", "rref",
        "1 stated value(s) could not be placed"},
       // Kept: no stated size contradicts the best reading, though it needs a value not stated.
       {"Find the cross product of (1, 2, 3).", "NEEDS_INPUT", "cross_product", "it needs: v"},
-      {"Find the determinant of the 2x2 matrix [[1,2],[3,4]] in problem 7", "NEEDS_INPUT", "determinant_2x2",
+      {"Find the determinant of the 2x2 matrix [[1,2],[3,4]] with 7", "NEEDS_INPUT", "determinant_2x2",
        "1 stated value(s) could not be placed"},
       {"Find the determinant.", "NEEDS_INPUT", "determinant_2x2", "it needs: A"},
       // Documented with its points written as pairs, as the question writes them: they fill x
-      // and y pairwise, and the number of the problem is no value of the line.
-      {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4) in problem 7", "NEEDS_INPUT",
+      // and y pairwise, and the stray 7 is no value of the line.
+      {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4) with 7", "NEEDS_INPUT",
        "least_squares_line", "1 stated value(s) could not be placed"},
       // A matrix written [2 3; 1 -1] reads as [[2, 3], [1, -1]] does.
-      {"Solve the system A = [2 3; 1 -1], b = (7, 1) by Cramer's rule in problem 7", "NEEDS_INPUT",
+      {"Solve the system A = [2 3; 1 -1], b = (7, 1) by Cramer's rule with 7", "NEEDS_INPUT",
        "solve_linear_system", "1 stated value(s) could not be placed"},
   };
   for (const Case& c : cases) {

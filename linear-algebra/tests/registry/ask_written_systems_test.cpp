@@ -343,6 +343,19 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
       {"Problem 3. Consider the matrix\nA = [[2,1,0],[1,3,1],[0,1,4]]\n(a) Is A positive definite?\nJustify your "
        "answer.",
        "SOLVED", "positive_definiteness", R"({"A": [[2, 1, 0], [1, 3, 1], [0, 1, 4]]})", nullptr, {}},
+      // A number that labels a reference is no value, and notes recalled before the naming,
+      // a sentence cut short too, change no reading: det [[4, 0, 1], [3, 2, 1], [0, 6, 1]] =
+      // 4(2 - 6) + (18 - 0) = 2; the least-squares line through (1, 2), (2, 3), (3, 5), (4,
+      // 4) has slope 4/5.
+      {"Recall from lecture 7 that a matrix is a rectangular array of numbers, that the determinant of a square "
+       "matrix tells whether it is invertible, and that swapping two rows changes its sign. Write A for [[4, 0, 1], "
+       "[3, 2, 1], [0, 6, 1]]. Find the determinant of A.",
+       "SOLVED", "determinant", R"({"A": [[4, 0, 1], [3, 2, 1], [0, 6, 1]]})", "det", {2}},
+      {"Recall from lecture 7 that a matrix is a. Write A for [[4, 0, 1], [3, 2, 1], [0, 6, 1]]. Find the "
+       "determinant of A.",
+       "SOLVED", "determinant", R"({"A": [[4, 0, 1], [3, 2, 1], [0, 6, 1]]})", "det", {2}},
+      {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4) in problem 7", "SOLVED",
+       "least_squares_line", R"({"x": [1, 2, 3, 4], "y": [2, 3, 5, 4]})", "slope", {0.8}},
       {"Let A = [[1, 2], [3, 4]] and B = [[1, 0], [0, 1]]. Compute A^T B.", "OUT_OF_SCOPE", "null", "{}", nullptr, {}},
       // Data tabulated in columns is the lists of its letters: the cubic through (5, 12),
       // (6, 13), (9, 14), (11, 16) is 44/3 at 10; which interpolation is meant, where the

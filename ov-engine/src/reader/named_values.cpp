@@ -455,10 +455,36 @@ std::size_t times_spoken_of(std::span<const Token> t, const NamingsRead& read, s
   return 0;
 }
 
+// The token past the sentences a question opens with that state nothing of what it asks,
+// as notes recalled from a course do ("Recall from lecture 7 that a matrix is a
+// rectangular array of numbers."): words alone but for the labels of what they refer to,
+// none that requests or names a method. 0 where the question opens otherwise.
+std::size_t past_sentences_stating_nothing(std::span<const Token> t) {
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const Token& w = t[k];
+    if (in_punctuation_set(w, SENTENCE_PUNCTUATION)) {
+      if (k == start || !named_method_words(t.subspan(start, k - start)).empty()) return start;
+      start = k + 1;
+    } else if (w.kind == TokenKind::Word) {
+      if (in_word_list(REQUEST_WORDS, w.word) || in_word_list(METHOD_REQUEST_WORDS, w.word) ||
+          in_word_list(METHOD_NOUNS, normalise_word(w.word)) || w.word == SOLVE_WORD.word)
+        return start;
+    } else if (w.kind == TokenKind::Number ? !labels_a_reference(t, k)
+                                           : w.kind != TokenKind::Punct || !(is_punct(w, ",") || is_punct(w, ":") ||
+                                                                             is_punct(w, "-") || is_punct(w, "(") ||
+                                                                             is_punct(w, ")"))) {
+      return start;
+    }
+  }
+  return start;
+}
+
 // The request of a question whose sentences before it name one list and nothing else,
 // asked of that list: written where its name stands ("A: [[1, 2], [3, 4]]. Find the
 // determinant of A."), or, where the request never speaks of it, "its" read as "the" and
-// "of" the list written at its end ("Let A = .... Find its determinant."). Nothing where the
+// "of" the list written at its end ("Let A = .... Find its determinant."). Sentences before
+// the naming that state nothing of the question are left out with it. Nothing where the
 // request writes a value or a formula of its own, or is not one sentence.
 std::optional<std::vector<Token>> request_of_named_value(std::span<const Token> t, const NamingsRead& read) {
   if (read.clauses.size() != 1 || !read.never_given.empty()) return std::nullopt;
@@ -473,6 +499,9 @@ std::optional<std::vector<Token>> request_of_named_value(std::span<const Token> 
   std::size_t start = 0;
   if (c.opener == 0) {
     start = past_naming_sentences(t);
+  } else if (const std::size_t opening = c.opener < t.size() ? past_sentences_stating_nothing(t) : 0;
+             opening > 0 && c.opener == opening) {
+    start = opening + past_naming_sentences(t.subspan(opening));
   } else if (c.opener == kNoOpener && n.last + 1 < t.size() &&
              std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n.name),
                          [](const Token& w) { return is_article(w) || is_value_noun(w); })) {

@@ -348,8 +348,11 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
                         (k + 2 < t.size() && joins_terms(t, k + 1, false) && given_operand(t, k + 2, given));
     // "How long is u?": the name a question about it closes with; "Is A invertible?",
     // "Determine whether A is invertible.": the subject of a yes-or-no question.
+    // An article that closes a statement so ("... that a matrix is a.", a sentence cut
+    // short) introduces nothing: only a question asks of a name it closes with.
     const bool asked_of = k > 0 && t[k - 1].word == "is" && k + 1 < t.size() &&
-                          in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION) && !is_formula_dot(t, k + 1);
+                          in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION) && !is_formula_dot(t, k + 1) &&
+                          !(w.text == "a" && t[k + 1].text != "?");
     const auto is_verb = [&](std::size_t j) { return j < t.size() && (t[j].word == "is" || t[j].word == "are"); };
     const bool asked_whether =
         (k > 0 && is_verb(k - 1) && (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION))) ||

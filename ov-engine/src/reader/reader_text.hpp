@@ -153,4 +153,11 @@ struct RowsAsMatrices {
 };
 std::optional<RowsAsMatrices> bracketed_rows_as_matrix(std::span<const Token> tokens);
 
+// Whether the number at `p` labels a part of a course or a text the question refers to,
+// standing right after a noun that names one ("from lecture 7", "in section 2.4", both
+// ends of "Exercises 3-6"): no value of the problem. A number the question writes on into
+// a term or a row of data ("problem 2x + y = 3", "table 1 2 3") is none. Implemented in
+// stated_values.cpp.
+bool labels_a_reference(std::span<const Token> t, std::size_t p);
+
 }  // namespace ov::reader_detail

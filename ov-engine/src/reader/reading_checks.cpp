@@ -523,6 +523,8 @@ void check_unmentioned_words(ReadingState& s, bool equations_held) {
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
     if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;
+    // The noun of a reference ("in problem 7") says where the question is from, not what it asks.
+    if (i + 1 < s.tokens.size() && labels_a_reference(s.tokens, i + 1)) continue;
     // The verb of a request to apply a method is the request itself ("Apply ..."), and so is
     // the verb of its purpose where the method is this capability's own ("Use bisection to
     // approximate ...").

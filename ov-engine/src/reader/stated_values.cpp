@@ -691,7 +691,34 @@ bool written_into_own_name(const ReadingState& s, std::size_t k) {
   return found;
 }
 
+// A label as `labels_a_reference` reads it is a value all the same after a word the
+// capability's own number input goes by ("after week 5" where an input is the week).
+bool labels_reference_for(ReadingState& s, std::size_t p) {
+  if (!labels_a_reference(s.tokens, p)) return false;
+  const std::size_t noun = s.tokens[p - 1].kind == TokenKind::Word ? p - 1 : p - 3;
+  const std::string word = normalise_word(s.tokens[noun].word);
+  std::size_t cursor = 0;
+  while (const InputSpec* in = next_free_number_input(s.procedure.inputs, s.placed_symbols, cursor))
+    if (s.input_words(*in).contains(word)) return false;
+  return true;
+}
+
 }  // namespace
+
+bool labels_a_reference(std::span<const Token> t, std::size_t p) {
+  const auto range_sign = [&](std::size_t j) { return t[j].text == "-" && !t[j].spaced; };
+  if (p >= 3 && range_sign(p - 1) && !t[p].spaced && t[p - 2].kind == TokenKind::Number)
+    return labels_a_reference(t, p - 2);
+  if (p == 0 || t[p].kind != TokenKind::Number || !t[p].spaced || t[p - 1].kind != TokenKind::Word ||
+      !in_word_list(REFERENCE_NOUNS, t[p - 1].word))
+    return false;
+  if (p + 1 == t.size()) return true;
+  const Token& next = t[p + 1];
+  if (range_sign(p + 1)) return p + 2 < t.size() && t[p + 2].kind == TokenKind::Number && !t[p + 2].spaced;
+  if (next.kind == TokenKind::Punct)
+    return in_punctuation_set(next, CLAUSE_PUNCTUATION) || next.text == ":" || next.text == ")";
+  return next.spaced && (next.kind == TokenKind::Word || next.kind == TokenKind::Group);
+}
 
 JsonValue list_number(double value) {
   if (!std::isfinite(value)) return JsonValue::null();
@@ -737,7 +764,7 @@ void place_free_numbers(ReadingState& s) {
   for (std::size_t p = 0; p < t.size(); ++p) {
     if (t[p].kind != TokenKind::Number || s.used_tokens[p]) continue;
     if (p > 0 && t[p - 1].text == "^") continue;  // the exponent of a power is no value
-    if (written_into_own_name(s, p) || side_of_a_size(t, p)) continue;
+    if (written_into_own_name(s, p) || side_of_a_size(t, p) || labels_reference_for(s, p)) continue;
     FreeNumber n;
     n.position = p;
     n.value = t[p].value;

@@ -75,6 +75,14 @@ TEST(StatedValues, PlacesValuesIntoInputs) {
       // A mass written with its unit fills the mass input; a plain number does not.
       {"beam_load", "Load the mass 7 kg with the safety factor 3.", "m='7 kg' k=3.0", "", 0},
       {"beam_load", "Weigh the mass 7 with the safety factor 3.", "k=3.0", "m", 1},
+      // A number that labels a reference is no value, a range's end too ("lecture 7",
+      // "section 2.4", "Exercises 3-6"); written on into a row of data ("table 1 2") it is
+      // one, and so after a word an input goes by ("week 3" of the week of loading).
+      {"determinant", "Recall from lecture 7 that a swap changes the sign. Find the determinant of [[4, 0], [3, 2]].",
+       "A=[[4,0],[3,2]]", "", 0},
+      {"matrix_inverse", "As in section 2.4 and Exercises 3-6, invert [[2, 1], [1, 1]].", "A=[[2,1],[1,1]]", "", 0},
+      {"matrix_inverse", "Invert [[2, 1], [1, 1]] from table 1 2.", "A=[[2,1],[1,1]]", "", 2},
+      {"beam_load", "Load m = 5 kg with k = 2 in week 3, as in chapter 4.", "m='5 kg' k=2.0 week=3i", "", 0},
       // Choice words, both words in their order.
       {"beam_load", "Load m = 5 kg with k = 2 by the power method.", "m='5 kg' k=2.0 method='power method'", "", 0},
       {"beam_load", "Load m = 5 kg with k = 2 by the method power.", "m='5 kg' k=2.0", "", 0},

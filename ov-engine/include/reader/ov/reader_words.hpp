@@ -289,6 +289,15 @@ inline constexpr std::array<std::string_view, 9> HOMEWORK_INSTRUCTIONS = {
     "justify your answer", "show your work",     "show all work",         "show all your work", "show your working",
     "explain your answer", "explain your reasoning", "give reasons for your answer", "explain"};
 
+// The nouns that name a part of a course or a text, singular and plural: a number right
+// after one labels what the question refers to ("lecture 7", "section 2.4", "Exercises
+// 3-6"), no value of the problem.
+inline constexpr WordTable<32> REFERENCE_NOUNS{{
+    "lecture", "lectures", "lesson",  "lessons",  "chapter",  "chapters", "section",  "sections",
+    "page",    "pages",    "example", "examples", "theorem",  "theorems", "lemma",    "lemmas",
+    "exercise", "exercises", "problem", "problems", "question", "questions", "week",   "weeks",
+    "figure",  "figures",  "table",   "tables",   "homework", "appendix", "definition", "definitions"}};
+
 // Punctuation sets: the characters of each, one after the other.
 inline constexpr std::string_view END_PUNCTUATION = ".?!";
 inline constexpr std::string_view CLAUSE_PUNCTUATION = ".?!;,";
