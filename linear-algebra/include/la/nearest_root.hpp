@@ -125,8 +125,9 @@ struct EigenvaluesApart {
 // what a condition number of 2^log2_condition asks of the root of (A^T A - c I)^2 and
 // rises until every entry is settled; nothing where none that the tries reach settles
 // them, `out_of_work` unless an entry was left within 2^-N of its own size from a point
-// where rounding changes, N the last precision tried: only then is A_k so sensitive to
-// its digits that no precision up to N bits settles it.
+// where rounding changes (less the few bits a try's own bound spends), N the last
+// precision tried: only then is A_k so sensitive to its digits that no precision up to
+// N bits settles it.
 ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const ScaledMatrix& A, const ov::Rational& c,
                                                                     std::size_t above, double log2_condition,
                                                                     const std::optional<EigenvaluesApart>& apart);

@@ -350,6 +350,11 @@ mpfr_prec_t precision_within(mpfr_prec_t p, double last, double left) {
   return p;
 }
 
+// The bits a try's bound at precision p lies above 2^-p of the entry it bounds, at most,
+// where that entry is as large as any: its rounding counts, margins and the 2 that
+// `held` leaves aside.
+constexpr double kBoundOwnBits = 16;
+
 // Tries at rising precisions, from `first`, up to `last` (kLargestSettlePrecision unless
 // the caller has another way past a lower one) and never past it, so that a refusal's
 // bound is the last precision tried: after a try that tells the bits it lacks, what it
@@ -1003,9 +1008,12 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     if (!columns.answer) {
       // The refusal names the precisions this block was tried at, and says that the digits
       // stopped them only where an entry was left within 2^-N of its size from a point
-      // where rounding changes, N the last of them: else more work would have settled it.
-      return SettledOrLast<NearestLeadingPart>{std::nullopt, columns.last_precision,
-                                               !(held >= static_cast<double>(columns.last_precision))};
+      // where rounding changes, N the last of them, less the few bits a try's bound at N
+      // spends on its own factors (an exact tie is left as close as the try can place it):
+      // else more work would have settled it.
+      return SettledOrLast<NearestLeadingPart>{
+          std::nullopt, columns.last_precision,
+          !(held + kBoundOwnBits >= static_cast<double>(columns.last_precision))};
     }
     last_precision = std::max(last_precision, columns.last_precision);
     take(*columns.answer);

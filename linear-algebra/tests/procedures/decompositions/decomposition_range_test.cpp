@@ -823,6 +823,10 @@ TEST(DecompositionRange, ResultsOutOfRangeAreRefused) {
       {"low_rank_approximation", {{"A", "[[1e-300, 1, -1e-300], [1, 1e23, 1], [-1e-300, 1, 1e-300]]"}, {"k", "2"}},
        "Best rank-k approximation (Eckart-Young): the best rank-k approximation of A is so sensitive to its digits that "
        "no precision up to 10008 bits settles it"},
+      // A_1 = 6172839450617284.5 [[1, 1], [1, 1]], each entry a tie of two doubles.
+      {"low_rank_approximation", {{"A", "[[1, 12345678901234568], [12345678901234568, 1]]"}, {"k", "1"}},
+       "Best rank-k approximation (Eckart-Young): the best rank-k approximation of A is so sensitive to its digits that "
+       "no precision up to 10240 bits settles it"},
       // sigma_7 = 7.1e-589 and sigma_8 = 3.5e-589 move the ties 1e23 and -1e23 by -3.1e-1201
       // and -5.2e-1472, 4000 and 5000 bits below them (an SVD of the decimals at 2500 digits):
       // not the digits but the work stops the tries.
