@@ -548,15 +548,16 @@ static std::optional<EquationSystem> read_first_equation_system(std::span<const 
 static std::vector<bool> unknowns_of_written_system(std::span<const Token> tokens) {
   std::vector<bool> out(tokens.size(), false);
   // Most names given a value are written nowhere else: told before any system is read.
-  // How many words write each name, alone or as a piece of a hyphenated word.
+  // How many words write each name an unknown may go by, alone or as a piece of a
+  // hyphenated word; the other words, most of a long question, write none.
   std::unordered_map<std::string_view, std::size_t> written;
   for (const Token& t : tokens) {
     if (t.kind != TokenKind::Word) continue;
-    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> names;  // of this word, each once
     for_each_piece(std::string_view(t.text), '-', [&](std::string_view p) {
-      if (std::find(pieces.begin(), pieces.end(), p) == pieces.end()) pieces.push_back(p);
+      if (is_unknown_name(p) && std::find(names.begin(), names.end(), p) == names.end()) names.push_back(p);
     });
-    for (std::string_view p : pieces) ++written[p];
+    for (std::string_view p : names) ++written[p];
   }
   // Or a system of such names alone, said to be one ("Solve the system a = 6; b = -4.").
   const bool says_system =
