@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,7 @@ struct Open {
   const Token* data;
   std::size_t size;
   std::size_t mark;
+  std::shared_ptr<const std::vector<Token>> copy;  // made for the first store that keeps them
 };
 inline thread_local std::vector<Open> open;
 inline thread_local std::size_t last_mark = 0;
@@ -56,6 +58,17 @@ inline std::size_t mark_of_reading(std::span<const Token> tokens) {
   return 0;
 }
 
+// A copy of the tokens for a store to keep them by: one for every store that keeps
+// something of the same reading, which all read the same version of the question.
+inline std::shared_ptr<const std::vector<Token>> copy_of_reading(std::span<const Token> tokens) {
+  for (tokens_read_detail::Open& o : tokens_read_detail::open)
+    if (o.data == tokens.data() && o.size == tokens.size()) {
+      if (!o.copy) o.copy = std::make_shared<const std::vector<Token>>(tokens.begin(), tokens.end());
+      return o.copy;
+    }
+  return std::make_shared<const std::vector<Token>>(tokens.begin(), tokens.end());
+}
+
 // A reading of a question's tokens, under way while this lives: made by a reader that asks
 // many things of the tokens it was handed, where they live and stay as they are until it
 // returns, so that what is kept of them is found by the reading's mark.
@@ -63,7 +76,7 @@ class TokensRead {
  public:
   explicit TokensRead(std::span<const Token> tokens) {
     if (mark_of_reading(tokens) != 0) return;
-    tokens_read_detail::open.push_back({tokens.data(), tokens.size(), ++tokens_read_detail::last_mark});
+    tokens_read_detail::open.push_back({tokens.data(), tokens.size(), ++tokens_read_detail::last_mark, nullptr});
     opened_ = true;
   }
   ~TokensRead() {
@@ -101,7 +114,7 @@ class KeptByTokens {
   struct Kept {
     bool filled = false;
     std::size_t mark = 0;  // of a reading its tokens were read or found under
-    std::vector<Token> tokens;
+    std::shared_ptr<const std::vector<Token>> tokens;
     T value;
   };
 
@@ -112,7 +125,7 @@ class KeptByTokens {
       for (Kept& k : kept_)
         if (k.filled && k.mark == mark) return k.value;
     for (Kept& k : kept_)
-      if (k.filled && std::equal(tokens.begin(), tokens.end(), k.tokens.begin(), k.tokens.end(), same_token)) {
+      if (k.filled && std::equal(tokens.begin(), tokens.end(), k.tokens->begin(), k.tokens->end(), same_token)) {
         if (mark != 0) k.mark = mark;
         return k.value;
       }
@@ -121,7 +134,7 @@ class KeptByTokens {
     T value = read();
     Kept& slot = kept_[next_];
     next_ = (next_ + 1) % N;
-    slot.tokens.assign(tokens.begin(), tokens.end());
+    slot.tokens = copy_of_reading(tokens);
     slot.value = std::move(value);
     slot.mark = mark_of_reading(tokens);
     slot.filled = true;
