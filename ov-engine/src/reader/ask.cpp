@@ -396,6 +396,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // paraphrase does not solve or a documented form reads the paraphrase. A question that
   // opens with namings it never uses, or whose request of a named list a form reads, is read
   // as asked first, as the paraphrases below try it.
+  const reader_detail::TokensRead reading(read);
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   std::optional<JsonValue> by_form = answer_by_documented_forms(model, *index, read, named);
   const std::optional<std::vector<Token>> purpose_first =

@@ -69,6 +69,7 @@ std::optional<std::pair<std::vector<Token>, std::vector<std::string>>> reader_de
 
 // The answer to a question as said in other words, with its own names told.
 JsonValue reader_detail::answer_as_said(const Model& model, const ReaderIndex& index, std::span<const Token> said) {
+  const reader_detail::TokensRead reading(said);
   const reader_detail::NamedValues named = reader_detail::read_named_values(said);
   JsonValue answer = answer_question(model, index, said, named);
   tell_question_names(answer, named, said);

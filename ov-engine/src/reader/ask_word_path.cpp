@@ -785,6 +785,8 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
                             const NamedQuestion& question) {
   // The question's context, read with its named values, is that of the tokens read where
   // they are the question as written.
+  const reader_detail::TokensRead reading(tokens);
+  const reader_detail::TokensRead reading_as_written(question.as_written);
   reader_detail::QuestionFacts facts(tokens, question.as_written.empty() ? &question.context : nullptr);
   if (auto offered = offer_settling_form(model, index, facts, question)) return std::move(*offered);
   if (auto offered = offer_equations_of_numbers_asked(model, index, facts)) return std::move(*offered);

@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "naming.hpp"
 #include "reader_text.hpp"
@@ -542,31 +544,57 @@ static std::optional<EquationSystem> read_first_equation_system(std::span<const 
   return std::nullopt;
 }
 
+// The tokens that name an unknown of the written system (`unknown_of_written_system`).
+static std::vector<bool> unknowns_of_written_system(std::span<const Token> tokens) {
+  std::vector<bool> out(tokens.size(), false);
+  // Most names given a value are written nowhere else: told before any system is read.
+  // How many words write each name an unknown may go by, alone or as a piece of a
+  // hyphenated word; the other words, most of a long question, write none.
+  std::unordered_map<std::string_view, std::size_t> written;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word) continue;
+    std::vector<std::string_view> names;  // of this word, each once
+    for_each_piece(std::string_view(t.text), '-', [&](std::string_view p) {
+      if (is_unknown_name(p) && std::find(names.begin(), names.end(), p) == names.end()) names.push_back(p);
+    });
+    for (std::string_view p : names) ++written[p];
+  }
+  // Or a system of such names alone, said to be one ("Solve the system a = 6; b = -4.").
+  const bool says_system =
+      std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.word == "system" || t.word == "solve"; });
+  std::optional<std::optional<EquationSystem>> system;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word || !is_unknown_name(tokens[i].text)) continue;
+    const auto times = written.find(tokens[i].text);
+    const bool elsewhere = times != written.end() && times->second > 1;
+    if (!elsewhere && !says_system) continue;
+    if (!system) system = read_equation_system(tokens);
+    out[i] = *system && (*system)->first <= i && i <= (*system)->last;
+  }
+  return out;
+}
+
 bool unknown_of_written_system(std::span<const Token> tokens, std::size_t i) {
   if (i >= tokens.size() || tokens[i].kind != TokenKind::Word || !is_unknown_name(tokens[i].text)) return false;
-  // Most names given a value are written nowhere else: told before any system is read.
-  bool elsewhere = false;
-  for (std::size_t k = 0; k < tokens.size() && !elsewhere; ++k)
-    if (k != i && tokens[k].kind == TokenKind::Word)
-      for_each_piece(std::string_view(tokens[k].text), '-',
-                     [&](std::string_view p) { elsewhere = elsewhere || p == tokens[i].text; });
-  // Or a system of such names alone, said to be one ("Solve the system a = 6; b = -4.").
-  const auto says_system = [](const Token& t) { return t.word == "system" || t.word == "solve"; };
-  if (!elsewhere && std::none_of(tokens.begin(), tokens.end(), says_system)) return false;
-  const std::optional<EquationSystem> system = read_equation_system(tokens);
-  return system && system->first <= i && i <= system->last;
+  // Asked by every naming a reader tries of a name given a number: read once for each
+  // version of the question.
+  thread_local KeptByTokens<std::vector<bool>> kept;
+  return kept.look(tokens, [&] { return unknowns_of_written_system(tokens); },
+                   [&](const std::vector<bool>& unknowns) { return unknowns[i]; });
 }
 
 std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens) {
-  // Two equations at least, each with its "=", or one that the question asks to solve.
-  const auto signs = std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); });
-  if (signs == 0 || (signs == 1 && std::none_of(tokens.begin(), tokens.end(),
-                                                [](const Token& t) { return is_word(t, "solve"); })))
-    return std::nullopt;
   // Asked of every version of the question by its facts, by the names that hold no value,
   // by a request for the unknowns and by every naming a reader tries: read once for each.
   thread_local KeptByTokens<std::optional<EquationSystem>> kept;
-  return kept.get(tokens, [&] { return read_first_equation_system(tokens); });
+  return kept.get(tokens, [&]() -> std::optional<EquationSystem> {
+    // Two equations at least, each with its "=", or one that the question asks to solve.
+    const auto signs = std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); });
+    if (signs == 0 || (signs == 1 && std::none_of(tokens.begin(), tokens.end(),
+                                                  [](const Token& t) { return is_word(t, "solve"); })))
+      return std::nullopt;
+    return read_first_equation_system(tokens);
+  });
 }
 
 std::size_t past_stated_sentences(std::span<const Token> tokens) {

@@ -537,6 +537,7 @@ std::optional<std::vector<Token>> request_of_named_value(std::span<const Token> 
 }  // namespace
 
 NamedValues read_named_values(std::span<const Token> t) {
+  const TokensRead reading(t);
   NamedValues out;
   const NamingsRead read = read_namings(t);
   out.context = context_of(read);

@@ -20,6 +20,9 @@
 #include "ov/reader_words.hpp"
 
 namespace ov::reader_detail {
+
+// A token is compared with a word or a mark as a view, which tells most apart by their lengths.
+using namespace std::string_view_literals;
 namespace {
 
 // Whether the token at `j` stands for a value the question gives: a value written in
@@ -33,7 +36,7 @@ bool given_operand(std::span<const Token> t, std::size_t j, const NameCounts& gi
 // Whether the word opening a sentence is the verb of a request, whose object follows it
 // ("Compute", "Normalize"); not a word that asks by the next ("How", "Is", "Let").
 bool request_verb(const Token& w) {
-  if (w.kind != TokenKind::Word || w.word == "how" || w.word == "what" || w.word == "which") return false;
+  if (w.kind != TokenKind::Word || w.word == "how"sv || w.word == "what"sv || w.word == "which"sv) return false;
   return in_word_list(REQUEST_WORDS, w.word) ||
          (!in_word_list(STOP_WORDS, w.word) && !in_word_list(VALUE_NAMING_OPENERS, w.word));
 }
@@ -41,14 +44,15 @@ bool request_verb(const Token& w) {
 // Whether the token joins two operands of a request ("u and w", "u onto w", "A by C").
 bool joins_operands(const Token& t) {
   static constexpr std::array<std::string_view, 6> kJoiners = {"and", "with", "onto", "from", "to", "by"};
-  return t.text == "," || (t.kind == TokenKind::Word && std::find(kJoiners.begin(), kJoiners.end(), t.word) != kJoiners.end());
+  return t.text == ","sv ||
+         (t.kind == TokenKind::Word && std::find(kJoiners.begin(), kJoiners.end(), t.word) != kJoiners.end());
 }
 
 // Whether the token at `j` joins two terms of a formula: a sum, a difference or a product
 // ("A + C", "u x w", "u . w"), or, seen from its right side, the equals sign of an
 // equation ("Ax = c").
 bool joins_terms(std::span<const Token> t, std::size_t j, bool right_side) {
-  if (right_side && t[j].text == "=") return true;
+  if (right_side && t[j].text == "="sv) return true;
   const std::string_view op = formula_operator(t[j]);
   if (op == ".") return t[j].spaced || is_formula_dot(t, j);
   return op == "+" || op == "-" || op == "x" || op == "*" || op == "(x)";
@@ -74,7 +78,7 @@ std::vector<std::string_view> unnamed_factors(std::span<const Token> t, std::siz
       // the unknown it multiplies ("Cx", of an equation with a given side: "Mx = b"), or a
       // vector it gives ("Bv")
       any_given = any_given || given.contains(s.substr(i, 1)) ||
-                  (k + 2 < t.size() && t[k + 1].text == "=" && given_operand(t, k + 2, given));
+                  (k + 2 < t.size() && t[k + 1].text == "="sv && given_operand(t, k + 2, given));
       continue;
     }
     if (c < 'A' || c > 'Z') return {};
@@ -93,16 +97,16 @@ bool unknown_with_coefficient(std::span<const Token> t, std::size_t k) {
     return false;
   const auto in_side = [&](std::size_t j) {  // a term's sign, coefficient or letter
     return t[j].kind == TokenKind::Number || (t[j].kind == TokenKind::Word && t[j].text.size() == 1) ||
-           t[j].text == "+" || t[j].text == "-";
+           t[j].text == "+"sv || t[j].text == "-"sv;
   };
   std::size_t after = k + 1;
   while (after < t.size() && in_side(after)) ++after;
   std::size_t before = k - 1;
   while (before > 0 && in_side(before - 1)) --before;
-  return (after < t.size() && t[after].text == "=") || (before > 0 && t[before - 1].text == "=");
+  return (after < t.size() && t[after].text == "="sv) || (before > 0 && t[before - 1].text == "="sv);
 }
 
-bool unit_vector_letter(const Token& w) { return w.text == "i" || w.text == "j" || w.text == "k"; }
+bool unit_vector_letter(const Token& w) { return w.text == "i"sv || w.text == "j"sv || w.text == "k"sv; }
 
 // Whether the unit vector at `k` ("i", "4j") is a term of a sum with another ("i + 4j -
 // 2k"): a vector written by its components.
@@ -111,7 +115,7 @@ bool in_sum_of_unit_vectors(std::span<const Token> t, std::size_t k) {
     if (j < t.size() && t[j].kind == TokenKind::Number) ++j;
     return j < t.size() && t[j].kind == TokenKind::Word && unit_vector_letter(t[j]) && j != k;
   };
-  const auto sign = [&](std::size_t j) { return j < t.size() && (t[j].text == "+" || t[j].text == "-"); };
+  const auto sign = [&](std::size_t j) { return j < t.size() && (t[j].text == "+"sv || t[j].text == "-"sv); };
   std::size_t first = k > 0 && t[k - 1].kind == TokenKind::Number && !t[k].spaced ? k - 1 : k;
   return (sign(k + 1) && term_at(k + 2)) ||
          (first >= 2 && sign(first - 1) &&
@@ -125,10 +129,10 @@ bool in_sum_of_unit_vectors(std::span<const Token> t, std::size_t k) {
 std::optional<std::size_t> asked_for_a_given_value(std::span<const Token> t, std::size_t k, const NameCounts& given) {
   if (k == 0 || t[k - 1].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, t[k - 1].word)) return std::nullopt;
   std::size_t j = k;
-  while (j + 2 < t.size() && (t[j + 1].word == "and" || t[j + 1].text == ",") && t[j + 2].kind == TokenKind::Word &&
+  while (j + 2 < t.size() && (t[j + 1].word == "and"sv || t[j + 1].text == ","sv) && t[j + 2].kind == TokenKind::Word &&
          is_symbol_shaped(t[j + 2].text) && !given.contains(t[j + 2].text))
     j += 2;
-  if (j + 2 >= t.size() || (t[j + 1].word != "for" && t[j + 1].word != "of")) return std::nullopt;
+  if (j + 2 >= t.size() || (t[j + 1].word != "for"sv && t[j + 1].word != "of"sv)) return std::nullopt;
   std::size_t m = j + 2;  // past "the matrix" to the value it names
   while (m < t.size() && m < j + 5 && t[m].kind == TokenKind::Word && !given.contains(t[m].text)) ++m;
   if (m < t.size() && (t[m].kind == TokenKind::Group || given.contains(t[m].text))) return j;
@@ -164,7 +168,7 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
     bool holds_given = false;
     for (; end < t.size(); ++end) {
       const Token& e = t[end];
-      if ((in_punctuation_set(e, CLAUSE_PUNCTUATION) && !is_formula_dot(t, end)) || e.text == "=") break;
+      if ((in_punctuation_set(e, CLAUSE_PUNCTUATION) && !is_formula_dot(t, end)) || e.text == "="sv) break;
       const bool sentence_word = !is_symbol_shaped(e.text) && formula_operator(e).empty() && e.text.size() > 3;
       if (e.kind == TokenKind::Word && (sentence_word || in_word_list(STOP_WORDS, e.word) ||
                                         in_word_list(CONNECTIVE_WORDS, e.word)))
@@ -259,8 +263,8 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
   std::unordered_set<std::string_view> functions;
   for (std::size_t k = 0; k + 1 < t.size(); ++k) {
     std::size_t open = k + 1;
-    while (open + 1 < t.size() && t[open].text == "'" && !t[open].spaced) ++open;
-    if (t[open].text == "(" && !t[open].spaced) functions.insert(t[k].text);
+    while (open + 1 < t.size() && t[open].text == "'"sv && !t[open].spaced) ++open;
+    if (t[open].text == "("sv && !t[open].spaced) functions.insert(t[k].text);
   }
   const auto a_function = [&](std::string_view name) { return functions.contains(name); };
   // A function evaluated at a number ("q(2)") where the question writes out other functions
@@ -268,10 +272,10 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
   std::vector<std::string_view> functions_written;
   // "q(x) at x = 3" is evaluated at a number as well.
   const auto evaluated_at_a_number = [&](std::size_t k) {
-    const bool at_point = k + 4 < t.size() && t[k + 2].kind == TokenKind::Word && t[k + 3].text == ")" &&
-                          t[k + 4].word == "at";
-    return k + 3 < t.size() && (t[k + 2].kind == TokenKind::Number || at_point) && t[k + 3].text == ")" &&
-           !(k + 4 < t.size() && t[k + 4].text == "=") && !(k > 0 && t[k - 1].text == "=");
+    const bool at_point = k + 4 < t.size() && t[k + 2].kind == TokenKind::Word && t[k + 3].text == ")"sv &&
+                          t[k + 4].word == "at"sv;
+    return k + 3 < t.size() && (t[k + 2].kind == TokenKind::Number || at_point) && t[k + 3].text == ")"sv &&
+           !(k + 4 < t.size() && t[k + 4].text == "="sv) && !(k > 0 && t[k - 1].text == "="sv);
   };
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (t[k].kind != TokenKind::Word || !a_function(t[k].text) || !evaluated_at_a_number(k)) continue;
@@ -294,19 +298,19 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
       continue;
     }
     // An article before what it introduces ("of a 2 x 2 matrix", "of a 3 kg object") is none.
-    const bool article = (w.text == "a" || w.text == "an") && k + 1 < t.size() && !joins_operands(t[k + 1]) &&
+    const bool article = (w.text == "a"sv || w.text == "an"sv) && k + 1 < t.size() && !joins_operands(t[k + 1]) &&
                          !in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION) && !joins_terms(t, k + 1, false);
-    const bool power_of_e = k >= 2 && t[k - 1].text == "^" && t[k - 2].text == "e";
-    if (article || !is_name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^" && !power_of_e) ||
+    const bool power_of_e = k >= 2 && t[k - 1].text == "^"sv && t[k - 2].text == "e"sv;
+    if (article || !is_name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^"sv && !power_of_e) ||
         a_function(w.text) || left_of_naming_sign(t, k))
       continue;
     // A value in a formula of one term: raised to a power ("B^2", not the unit "m/s^2" nor
     // the space "R^3"), the power of e ("e^B"), a multiple ("2B", not the "3D" of "in 3D"),
     // or a vector a given matrix multiplies ("A w").
     const bool ends_sentence = k + 1 == t.size() || in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION);
-    const bool a_power = (k + 1 < t.size() && t[k + 1].text == "^" && w.text != "e" && w.text != "R" &&
-                          !(k > 0 && t[k - 1].text == "/")) ||
-                         (k >= 2 && t[k - 1].text == "^" && t[k - 2].text == "e" && !t[k - 1].spaced);
+    const bool a_power = (k + 1 < t.size() && t[k + 1].text == "^"sv && w.text != "e"sv && w.text != "R"sv &&
+                          !(k > 0 && t[k - 1].text == "/"sv)) ||
+                         (k >= 2 && t[k - 1].text == "^"sv && t[k - 2].text == "e"sv && !t[k - 1].spaced);
     const bool a_multiple = k >= 2 && ends_sentence && !w.spaced && t[k - 1].kind == TokenKind::Number &&
                             t[k - 2].kind == TokenKind::Word && !in_word_list(SPACE_PREPOSITIONS, t[k - 2].word);
     const bool applied = k >= 2 && ends_sentence && w.spaced && t[k - 1].kind == TokenKind::Word &&
@@ -314,24 +318,25 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
                          t[k - 1].text[0] <= 'Z' && w.text[0] >= 'a' && w.text[0] <= 'z';
     // The matrix of an equation, or its right side ("Solve M x = b", "A x = c"), and a value
     // scaled or turned by a number ("Rotate v by 90 degrees").
-    const bool of_equation = (k + 3 < t.size() && t[k + 1].text == "x" && t[k + 2].text == "=" &&
+    const bool of_equation = (k + 3 < t.size() && t[k + 1].text == "x"sv && t[k + 2].text == "="sv &&
                               given_operand(t, k + 3, given)) ||
-                             (k >= 3 && t[k - 1].text == "=" && t[k - 2].text == "x" && given_operand(t, k - 3, given));
-    const bool by_number = k + 2 < t.size() && t[k + 1].word == "by" && t[k + 2].kind == TokenKind::Number;
+                             (k >= 3 && t[k - 1].text == "="sv && t[k - 2].text == "x"sv &&
+                              given_operand(t, k - 3, given));
+    const bool by_number = k + 2 < t.size() && t[k + 1].word == "by"sv && t[k + 2].kind == TokenKind::Number;
     // The object of the verb a sentence opens with ("Normalize u.", "Convert B to CSR
     // format", "Compute C to the power 3"), not the first term of an equation ("Solve x1 +
     // x2 = 3").
     const bool opens_formula =
-        k + 1 < t.size() && (joins_terms(t, k + 1, false) || left_of_naming_sign(t, k) || t[k + 1].text == "^");
+        k + 1 < t.size() && (joins_terms(t, k + 1, false) || left_of_naming_sign(t, k) || t[k + 1].text == "^"sv);
     const bool object_of_request = k >= 1 && w.spaced && request_verb(t[k - 1]) && !opens_formula &&
                                    (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION));
     // A function integrated over an interval ("integrate g from 0 to 2", "g over [0, 1]"),
     // and what a question closes by relating a value to ("Is u orthogonal to w?").
     const bool over_interval =
         k >= 1 && k + 2 < t.size() && t[k - 1].kind == TokenKind::Word &&
-        (((t[k + 1].word == "from" || t[k + 1].word == "between") && t[k + 2].kind == TokenKind::Number) ||
-         ((t[k + 1].word == "over" || t[k + 1].word == "on") && t[k + 2].kind == TokenKind::Group));
-    const bool related_to = k >= 2 && ends_sentence && t[k - 1].word == "to" && t[k - 2].kind == TokenKind::Word;
+        (((t[k + 1].word == "from"sv || t[k + 1].word == "between"sv) && t[k + 2].kind == TokenKind::Number) ||
+         ((t[k + 1].word == "over"sv || t[k + 1].word == "on"sv) && t[k + 2].kind == TokenKind::Group));
+    const bool related_to = k >= 2 && ends_sentence && t[k - 1].word == "to"sv && t[k - 2].kind == TokenKind::Word;
     // A matrix a given one multiplies, written apart ("A B", "A^T B", "det(A B)").
     const auto given_capital = [&](std::size_t j) {
       return t[j].kind == TokenKind::Word && t[j].text.size() == 1 && t[j].text[0] >= 'A' && t[j].text[0] <= 'Z' &&
@@ -339,7 +344,7 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
     };
     const bool capital = w.text.size() == 1 && w.text[0] >= 'A' && w.text[0] <= 'Z';
     const bool factor_of_given = capital && w.spaced && k >= 1 &&
-                                 (given_capital(k - 1) || (k >= 3 && t[k - 2].text == "^" && given_capital(k - 3)));
+                                 (given_capital(k - 1) || (k >= 3 && t[k - 2].text == "^"sv && given_capital(k - 3)));
     const bool joined = a_power || of_equation || by_number || a_multiple || applied || object_of_request ||
                         over_interval || related_to || factor_of_given ||
                         (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
@@ -358,13 +363,13 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
         (k > 0 && is_verb(k - 1) && (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION))) ||
         (k > 0 && in_word_list(WHETHER_WORDS, t[k - 1].word) && is_verb(k + 1));
     // "tr(C)", "rank(B)": the operand of a function of a value, written by its name.
-    const bool argument = k >= 2 && k + 1 < t.size() && t[k - 1].text == "(" && !t[k - 1].spaced &&
-                          t[k - 2].kind == TokenKind::Word && t[k - 2].text.size() >= 2 && t[k + 1].text == ")";
+    const bool argument = k >= 2 && k + 1 < t.size() && t[k - 1].text == "("sv && !t[k - 1].spaced &&
+                          t[k - 2].kind == TokenKind::Word && t[k - 2].text.size() >= 2 && t[k + 1].text == ")"sv;
     // "the power method on B": what a method is used on.
     const bool spoken_of =
         asked_of || asked_whether || argument ||
-        (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" || t[k - 1].word == "on" ||
-                   (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an")))));
+        (k > 0 && (t[k - 1].word == "of"sv || t[k - 1].word == "between"sv || t[k - 1].word == "on"sv ||
+                   (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a"sv || t[k - 2].word == "an"sv)))));
     if (joined || a_term || spoken_of) add(w.text);
   }
   // A name joined to one never given is spoken of alike ("of u and w", neither given).
@@ -454,7 +459,7 @@ NamesSpokenOf read_names_spoken_of(std::span<const Token> t, std::span<const Nam
   for (std::size_t k = 0; k < t.size(); ++k) {
     const Token& w = t[k];
     // An article is none ("a (full) decomposition", "(a)" of a part), whatever is named A.
-    if (r.no_mention[k] || w.kind != TokenKind::Word || w.text.size() > 5 || w.text == "x" || w.text == "I" ||
+    if (r.no_mention[k] || w.kind != TokenKind::Word || w.text.size() > 5 || w.text == "x"sv || w.text == "I"sv ||
         given.contains(w.text))
       continue;
     const bool other_case = std::any_of(given.begin(), given.end(), [&](const auto& named) {

@@ -23,6 +23,9 @@
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
+
+// A token is compared with a word or a mark as a view, which tells most apart by their lengths.
+using namespace std::string_view_literals;
 namespace {
 
 constexpr std::size_t kNone = NamingClause::kNone;
@@ -38,7 +41,7 @@ bool is_value_token(const Token& t) { return t.kind == TokenKind::Number || t.ki
 // of its kind joined by commas ("1, 2, 3", "(1, 0), (0, 1)").
 std::size_t run_end(std::span<const Token> t, std::size_t v) {
   std::size_t last = v;
-  while (last + 2 < t.size() && t[last + 1].text == "," && t[last + 2].kind == t[v].kind) last += 2;
+  while (last + 2 < t.size() && t[last + 1].text == ","sv && t[last + 2].kind == t[v].kind) last += 2;
   return last;
 }
 
@@ -49,7 +52,7 @@ bool ends_value(std::span<const Token> t, std::size_t last) {
   if (last + 1 >= t.size()) return true;
   const Token& next = t[last + 1];
   if (next.kind == TokenKind::Word) return next.spaced;
-  return next.text == "%" || in_punctuation_set(next, CLAUSE_PUNCTUATION);
+  return next.text == "%"sv || in_punctuation_set(next, CLAUSE_PUNCTUATION);
 }
 
 // Whether two namings give the same value: equal numbers, or lists of equal numbers. A
@@ -77,8 +80,9 @@ bool same_value(std::span<const Token> t, const Naming& a, const Naming& b) {
 // or after its name where the value stands first ("Call (4, 5, 2) a").
 std::size_t past_value(std::span<const Token> t, const Naming& n) {
   if (n.name > n.last) return n.name + 1;
-  return n.last + 1 < t.size() && t[n.last + 1].text == "}" && n.value > 0 && t[n.value - 1].text == "{" ? n.last + 2
-                                                                                                       : n.last + 1;
+  const bool braced =
+      n.last + 1 < t.size() && t[n.last + 1].text == "}"sv && n.value > 0 && t[n.value - 1].text == "{"sv;
+  return braced ? n.last + 2 : n.last + 1;
 }
 
 // Whether the token is a list of numbers ("[[1, 2], [3, 4]]", "(3, 4)").
@@ -92,7 +96,7 @@ std::size_t past_value_description(std::span<const Token> t, std::size_t v) {
     if (v < t.size() && is_word(t[v], "following")) {
       ++v;
     } else if (v + 2 < t.size() && t[v].kind == TokenKind::Number &&
-               (is_word(t[v + 1], "x") || is_word(t[v + 1], "by") || t[v + 1].text == "*") &&
+               (is_word(t[v + 1], "x") || is_word(t[v + 1], "by") || t[v + 1].text == "*"sv) &&
                t[v + 2].kind == TokenKind::Number) {
       v += 3;  // its size, "2 x 2", "2 × 2", "2 by 2"
     } else {
@@ -101,7 +105,7 @@ std::size_t past_value_description(std::span<const Token> t, std::size_t v) {
   }
   if (v + 1 < t.size() && is_word(t[v], "set") && is_word(t[v + 1], "of")) v += 2;
   if (v < t.size() && t[v].kind == TokenKind::Word && in_word_list(VALUE_KIND_NOUNS, t[v].word)) ++v;
-  if (v + 1 < t.size() && t[v].text == ":" && !is_definition_sign(t, v)) ++v;
+  if (v + 1 < t.size() && t[v].text == ":"sv && !is_definition_sign(t, v)) ++v;
   return v;
 }
 
@@ -117,7 +121,7 @@ std::optional<Naming> point_named_at(std::span<const Token> t, std::size_t i) {
   if (point.spaced || point.kind != TokenKind::Group || !point.text.starts_with('(') || !ends_value(t, i + 1))
     return std::nullopt;
   if (i > 0 && !opens_sentence(t, i) &&
-      (t[i - 1].kind != TokenKind::Word ? t[i - 1].text != "," : in_word_list(REQUEST_WORDS, t[i - 1].word)))
+      (t[i - 1].kind != TokenKind::Word ? t[i - 1].text != ","sv : in_word_list(REQUEST_WORDS, t[i - 1].word)))
     return std::nullopt;
   return Naming{i, i + 1, i + 1};
 }
@@ -168,7 +172,7 @@ std::optional<Naming> called_at(std::span<const Token> t, std::size_t i) {
       !(is_symbol_shaped(t[i].text) || has_subscript_index(t[i].text)) ||
       (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && !is_word(t[i + 1], "and")))
     return std::nullopt;
-  const bool closes_parentheses = i + 1 < t.size() && t[i + 1].text == ")";
+  const bool closes_parentheses = i + 1 < t.size() && t[i + 1].text == ")"sv;
   if (!ends_value(t, i) && !closes_parentheses) return std::nullopt;
   const std::size_t v = i - 1;
   // Back past the words that describe the value to the "call" that opens the sentence or
@@ -177,7 +181,7 @@ std::optional<Naming> called_at(std::span<const Token> t, std::size_t i) {
   constexpr std::size_t kDescribingWords = 5;
   for (std::size_t back = 1; back <= kDescribingWords && back <= v; ++back) {
     const std::size_t c = v - back;
-    const bool in_parentheses = c > 0 && t[c - 1].text == "(";
+    const bool in_parentheses = c > 0 && t[c - 1].text == "("sv;
     if (is_word(t[c], "call") &&
         (closes_parentheses ? in_parentheses
                             : opens_sentence(t, c) || (c > 0 && is_word(t[c - 1], "and")))) {
@@ -203,7 +207,7 @@ std::optional<Naming> denoted_by_at(std::span<const Token> t, std::size_t i) {
   const std::size_t last = run_end(t, v);
   // The value ends there, or closes the parentheses the naming opens ("(Denote by A the
   // matrix [[...]])").
-  const bool in_parentheses = i >= 3 && t[i - 3].text == "(" && last + 1 < t.size() && t[last + 1].text == ")";
+  const bool in_parentheses = i >= 3 && t[i - 3].text == "("sv && last + 1 < t.size() && t[last + 1].text == ")"sv;
   if (!ends_value(t, last) && !in_parentheses) return std::nullopt;
   return Naming{i, v, last};
 }
@@ -218,15 +222,15 @@ std::size_t naming_after_words(std::span<const Token> t, std::size_t i) {
   // Words that say what the sentence does with its values ("Use ... with x0 = 1", "... of A
   // = ...") leave the namings to the clause they open, or to where the values are spoken of.
   const auto says_more = [](const Token& w) {
-    if (w.kind != TokenKind::Word || w.word == "and") return true;
-    if (w.word == "have" || w.word == "has" || w.word == "are" || w.word == "is") return false;
+    if (w.kind != TokenKind::Word || w.word == "and"sv) return true;
+    if (w.word == "have"sv || w.word == "has"sv || w.word == "are"sv || w.word == "is"sv) return false;
     return in_word_list(REQUEST_WORDS, w.word) || in_word_list(VALUE_NAMING_OPENERS, w.word) ||
            in_word_list(METHOD_REQUEST_WORDS, w.word) || in_word_list(CONNECTIVE_WORDS, w.word);
   };
   for (std::size_t j = i; j < t.size() && j - i <= kIntroWords; ++j) {
     if (naming_at(t, j)) return j;
     // A colon closes the words that introduce the namings ("Given: a = ...").
-    if (j > i && t[j].text == ":" && !t[j].spaced) continue;
+    if (j > i && t[j].text == ":"sv && !t[j].spaced) continue;
     if (says_more(t[j])) break;
   }
   return kNone;
@@ -235,8 +239,8 @@ std::size_t naming_after_words(std::span<const Token> t, std::size_t i) {
 // Whether a function is written out from `k` ("p(x) = x^2 + 1"): its name, its variable in
 // parentheses, then "=".
 bool function_written_at(std::span<const Token> t, std::size_t k) {
-  return k + 4 < t.size() && t[k].kind == TokenKind::Word && is_symbol_shaped(t[k].text) && t[k + 1].text == "(" &&
-         !t[k + 1].spaced && t[k + 2].kind == TokenKind::Word && t[k + 3].text == ")" && t[k + 4].text == "=";
+  return k + 4 < t.size() && t[k].kind == TokenKind::Word && is_symbol_shaped(t[k].text) && t[k + 1].text == "("sv &&
+         !t[k + 1].spaced && t[k + 2].kind == TokenKind::Word && t[k + 3].text == ")"sv && t[k + 4].text == "="sv;
 }
 
 // The last token of words that describe a clause's values up to the end of its sentence,
@@ -252,23 +256,23 @@ std::optional<std::size_t> describing_words_end(std::span<const Token> t, std::s
     if (k > from && is_word(t[k], "and") && (function_written_at(t, k + 1) || naming_at(t, k + 1)))
       return k - 1;
     const bool word = t[k].kind == TokenKind::Word && !in_word_list(REQUEST_WORDS, t[k].word);
-    if (!word && t[k].text != "(" && t[k].text != ")") return std::nullopt;
+    if (!word && t[k].text != "("sv && t[k].text != ")"sv) return std::nullopt;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-bool is_naming_sign(const Token& t) { return t.kind == TokenKind::Punct && (t.text == "=" || t.text == ":"); }
+bool is_naming_sign(const Token& t) { return t.kind == TokenKind::Punct && (t.text == "="sv || t.text == ":"sv); }
 
 bool is_definition_sign(std::span<const Token> t, std::size_t i) {
-  return i + 1 < t.size() && t[i].kind == TokenKind::Punct && t[i].text == ":" && t[i + 1].text == "=" &&
+  return i + 1 < t.size() && t[i].kind == TokenKind::Punct && t[i].text == ":"sv && t[i + 1].text == "="sv &&
          !t[i + 1].spaced;
 }
 
 bool left_of_naming_sign(std::span<const Token> t, std::size_t i) {
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word || !is_naming_sign(t[i + 1])) return false;
-  return t[i + 1].text == "=" || is_symbol_shaped(t[i].text);
+  return t[i + 1].text == "="sv || is_symbol_shaped(t[i].text);
 }
 
 bool ends_a_term(std::span<const Token> tokens, std::size_t i) {
@@ -280,8 +284,8 @@ bool ends_a_term(std::span<const Token> tokens, std::size_t i) {
   const Token& before = tokens[i - 1];
   switch (before.kind) {
     case TokenKind::Punct:
-      return before.text == "+" || before.text == "-" || before.text == "*" || before.text == "/" ||
-             before.text == ")";
+      return before.text == "+"sv || before.text == "-"sv || before.text == "*"sv || before.text == "/"sv ||
+             before.text == ")"sv;
     case TokenKind::Number:
     case TokenKind::Group: {
       // A coefficient is written against its unknown; a number apart from the name ends
@@ -292,8 +296,8 @@ bool ends_a_term(std::span<const Token> tokens, std::size_t i) {
     }
     case TokenKind::Word:
       // The unknown a matrix multiplies, written apart from it ("M x = b").
-      return name.text == "x" && before.text.size() == 1 && before.text[0] >= 'A' && before.text[0] <= 'Z' &&
-             before.text != "I";
+      return name.text == "x"sv && before.text.size() == 1 && before.text[0] >= 'A' && before.text[0] <= 'Z' &&
+             before.text != "I"sv;
   }
   return false;
 }
@@ -309,7 +313,7 @@ bool mentions_name(std::span<const Token> t, std::size_t i) {
 }
 
 std::optional<std::size_t> formula_named_at(std::span<const Token> t, std::size_t i) {
-  if (i + 2 >= t.size() || t[i].kind != TokenKind::Word || t[i + 1].text != "=" || ends_a_term(t, i) ||
+  if (i + 2 >= t.size() || t[i].kind != TokenKind::Word || t[i + 1].text != "="sv || ends_a_term(t, i) ||
       is_naming_sign(t[i + 2]) || in_punctuation_set(t[i + 2], CLAUSE_PUNCTUATION))
     return std::nullopt;
   // An unknown of a system written out is given no formula ("y = 2x + 1" beside "x + y = 4"),
@@ -319,8 +323,8 @@ std::optional<std::size_t> formula_named_at(std::span<const Token> t, std::size_
   return i + 2;
 }
 
-bool is_article(const Token& t) { return t.word == "the" || t.word == "a" || t.word == "an"; }
-bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vector"; }
+bool is_article(const Token& t) { return t.word == "the"sv || t.word == "a"sv || t.word == "an"sv; }
+bool is_value_noun(const Token& t) { return t.word == "matrix"sv || t.word == "vector"sv; }
 
 // A word that links a name to its value ("Q is given by", "Q is equal to", "u to be")
 // names nothing itself.
@@ -343,15 +347,15 @@ bool is_symbol_shaped(std::string_view s) {
 
 
 bool is_name_shaped(const Token& w) {
-  return w.kind == TokenKind::Word && w.text != "x" && w.text != "I" && is_symbol_shaped(w.text);
+  return w.kind == TokenKind::Word && w.text != "x"sv && w.text != "I"sv && is_symbol_shaped(w.text);
 }
 
 bool stands_as_name(std::span<const Token> t, std::size_t m) {
   const bool between_numbers =
       m > 0 && m + 1 < t.size() && t[m - 1].kind == TokenKind::Number && t[m + 1].kind == TokenKind::Number;
-  const bool after_dimension = m >= 2 && !t[m].spaced && t[m - 1].text == "-" && !t[m - 1].spaced &&
+  const bool after_dimension = m >= 2 && !t[m].spaced && t[m - 1].text == "-"sv && !t[m - 1].spaced &&
                                t[m - 2].kind == TokenKind::Number;
-  const bool space_power = m > 0 && m + 2 < t.size() && t[m + 1].text == "^" && t[m + 2].kind == TokenKind::Number &&
+  const bool space_power = m > 0 && m + 2 < t.size() && t[m + 1].text == "^"sv && t[m + 2].kind == TokenKind::Number &&
                            in_word_list(SPACE_PREPOSITIONS, t[m - 1].word);
   return !between_numbers && !after_dimension && !space_power && mentions_name(t, m);
 }
@@ -433,7 +437,7 @@ namespace {
 // for [[...]] and V for [[...]]"): the name follows "and" or a comma, and a "for" after
 // "stand" or after "write" and its name comes earlier in the sentence.
 bool for_names_again(std::span<const Token> t, std::size_t i) {
-  if (i < 3 || !(is_word(t[i - 1], "and") || t[i - 1].text == ",")) return false;
+  if (i < 3 || !(is_word(t[i - 1], "and") || t[i - 1].text == ","sv)) return false;
   constexpr std::size_t kSentenceSpan = 40;
   for (std::size_t k = i - 2; k > 0 && i - k <= kSentenceSpan; --k) {
     if (in_punctuation_set(t[k], SENTENCE_PUNCTUATION) && !is_formula_dot(t, k)) return false;
@@ -463,8 +467,8 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
   const auto word_at = [&](std::size_t k, std::string_view w) { return k < t.size() && is_word(t[k], w); };
   const bool symbol = is_symbol_shaped(without_primes(t[i].text));
   // "a^T = (3, 1, 1)": a vector named by its transpose, whose entries are its own.
-  const bool transposed = i + 4 < t.size() && t[i + 1].kind == TokenKind::Punct && t[i + 1].text == "^" &&
-                          t[i + 2].text == "T" && !t[i + 1].spaced && !t[i + 2].spaced && t[i + 3].text == "=" &&
+  const bool transposed = i + 4 < t.size() && t[i + 1].kind == TokenKind::Punct && t[i + 1].text == "^"sv &&
+                          t[i + 2].text == "T"sv && !t[i + 1].spaced && !t[i + 2].spaced && t[i + 3].text == "="sv &&
                           symbol;
   std::size_t j = transposed ? i + 3 : i + 1;
   // "The matrix A below is [[...]]": where the value stands says nothing of it.
@@ -480,7 +484,7 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
       link.value = j + 1;
       return link;
     }
-    if (sign.text != "=" && (sign.text != ":" || !(rule.colon || symbol))) return std::nullopt;
+    if (sign.text != "="sv && (sign.text != ":"sv || !(rule.colon || symbol))) return std::nullopt;
     link.sign = true;
     link.value = is_definition_sign(t, j) && j + 2 < t.size() ? j + 2 : j + 1;
     return link;
@@ -536,7 +540,7 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
     if (auto denoted = denoted_by_at(t, i)) return denoted;
   if (i + 1 >= t.size()) return std::nullopt;
   // An exponent is no name: "A^k = 0" says what a power is, and gives k nothing.
-  if (i > 0 && !t[i].spaced && t[i - 1].text == "^") return std::nullopt;
+  if (i > 0 && !t[i].spaced && t[i - 1].text == "^"sv) return std::nullopt;
   if (t[i + 1].kind == TokenKind::Group) return point_named_at(t, i);
   const std::optional<NamingLink> link = naming_link_at(t, i, rule);
   if (!link) return std::nullopt;
@@ -545,12 +549,12 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
     if (ends_a_term(t, i)) return std::nullopt;
     // "z = 3" among the equations of a system written out is one of them ("x + y + 2z = 8;
     // z = 3; x - y = -1"), whatever joins it to the others.
-    if (t[i + 1].text == "=" && v < t.size() && t[v].kind == TokenKind::Number && unknown_of_written_system(t, i))
+    if (t[i + 1].text == "="sv && v < t.size() && t[v].kind == TokenKind::Number && unknown_of_written_system(t, i))
       return std::nullopt;
     // "T: the matrix [[...]]", "M = the matrix [[...]]": words describe the value first.
     if (v < t.size() && t[v].kind == TokenKind::Word) {
       const std::size_t described = past_value_description(t, v);
-      if (described != v && described < t.size() && (is_value_token(t[described]) || t[described].text == "{"))
+      if (described != v && described < t.size() && (is_value_token(t[described]) || t[described].text == "{"sv))
         v = described;
     }
   } else {
@@ -559,20 +563,20 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
     v = past_value_description(t, v);
   }
   // Right after the "Let" that opens a sentence a word is the name it lets ("Let Let = 5").
-  const bool let_names_it = i > 0 && t[i - 1].word == "let" && opens_sentence(t, i - 1);
+  const bool let_names_it = i > 0 && t[i - 1].word == "let"sv && opens_sentence(t, i - 1);
   if (word_of_the_sentence(t[i]) && !let_names_it) return std::nullopt;
   if (v >= t.size()) return std::nullopt;
   if (t[v].kind == TokenKind::Word && link->sign && rule.word_value) return Naming{i, v, v};
   // A set of vectors in braces ("{(1, 0, 1), (1, 1, 0)}") is the run of its vectors.
-  const bool braced = t[v].text == "{" && v + 1 < t.size() && t[v + 1].kind == TokenKind::Group;
+  const bool braced = t[v].text == "{"sv && v + 1 < t.size() && t[v + 1].kind == TokenKind::Group;
   if (braced) ++v;
   if (!is_value_token(t[v]) || ((link->plain_is || link->bare_verb) && !link->sign && !is_number_list(t[v])))
     return std::nullopt;
   const std::size_t last = run_end(t, v);
   // A naming set in parentheses of its own ("the inverse of B (B := [[...]])") ends with them.
   const bool in_parentheses =
-      i > 0 && t[i - 1].text == "(" && last + 1 < t.size() && t[last + 1].text == ")";
-  if (braced ? !(last + 1 < t.size() && t[last + 1].text == "}" && ends_value(t, last + 1))
+      i > 0 && t[i - 1].text == "("sv && last + 1 < t.size() && t[last + 1].text == ")"sv;
+  if (braced ? !(last + 1 < t.size() && t[last + 1].text == "}"sv && ends_value(t, last + 1))
              : !ends_value(t, last) && !in_parentheses)
     return std::nullopt;
   return Naming{i, v, last};
@@ -598,7 +602,7 @@ std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size
     if (in_punctuation_set(t[end], SENTENCE_PUNCTUATION) && !is_formula_dot(t, end)) break;
     if (t[end].text == bracket) ++depth;
     if (t[end].text == closing && --depth == 0) break;
-    if (depth == 1 && t[end].text == ",") commas.push_back(end);
+    if (depth == 1 && t[end].text == ","sv) commas.push_back(end);
   }
   const bool closed = end < t.size() && t[end].text == closing;
   const std::size_t last = closed ? end : end - 1;
@@ -707,7 +711,7 @@ std::size_t name_of_value(std::span<const Token> t, const Naming& naming) {
   std::optional<NameCounts> names;
   std::optional<std::size_t> renamed;
   for (std::size_t i = 0; i + 2 < t.size(); ++i) {
-    if (t[i + 2].text != name || t[i + 1].text != "=") continue;
+    if (t[i + 2].text != name || t[i + 1].text != "="sv) continue;
     if (!names) names = value_names(t);
     if (!renaming_at(t, i, *names)) continue;
     // Two new names for one value: neither says where it goes.
@@ -729,15 +733,15 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
   const std::size_t after_words = opens_sentence(t, i) ? naming_after_words(t, opener ? i + 1 : i) : kNone;
   if (opener || after_words != kNone) {
     c.opener = i;
-    c.gives_the_request = t[i].word == "with";
-    bool let = t[i].word == "let";
+    c.gives_the_request = t[i].word == "with"sv;
+    bool let = t[i].word == "let"sv;
     // Namings joined by "," or "and" ("u = (1, 2), v = (3, 4) and w = (5, 6)", "A be ...
     // and let B be ..."), each perhaps after its noun ("the matrix A given by ...").
     const auto chain = [&](std::size_t j) {
       for (;;) {
         std::size_t k = j;
         // "and let B be ...", but "Let Let = 5" names "Let".
-        if (k + 1 < t.size() && is_word(t[k], "let") && t[k + 1].text != "=") {
+        if (k + 1 < t.size() && is_word(t[k], "let") && t[k + 1].text != "="sv) {
           let = true;
           ++k;
         }
@@ -754,7 +758,7 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
         c.starts.push_back(j);
         const std::size_t past = past_value(t, *naming);
         std::size_t next = past;
-        if (next < t.size() && t[next].text == ",") ++next;
+        if (next < t.size() && t[next].text == ","sv) ++next;
         if (next < t.size() && is_word(t[next], "and")) ++next;
         if (next == past) return;
         j = next;
@@ -770,7 +774,7 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
   // verb names the value it links to a name, and those "and" joins to it with the verb again
   // ("Call [[...]] A and call [[...]] B.").
   const bool call = is_word(t[i], "call");
-  if (c.namings.empty() && (call || is_word(t[i], "denote")) && (opens_sentence(t, i) || t[i - 1].text == "(")) {
+  if (c.namings.empty() && (call || is_word(t[i], "denote")) && (opens_sentence(t, i) || t[i - 1].text == "("sv)) {
     constexpr std::size_t kFarthestName = 6;
     std::size_t start = i;  // the verb, or the value where the verb is said once ("and [[...]] B")
     for (;;) {
@@ -916,10 +920,10 @@ std::vector<Token> said_first(std::span<const Token> t, std::size_t a, std::size
 std::optional<std::vector<Token>> parenthesised_naming_first(std::span<const Token> t) {
   std::size_t close = t.size();
   while (close > 0 && in_punctuation_set(t[close - 1], SENTENCE_PUNCTUATION)) --close;
-  if (close < 4 || t[close - 1].text != ")") return std::nullopt;
+  if (close < 4 || t[close - 1].text != ")"sv) return std::nullopt;
   --close;
   std::size_t open = close;
-  while (open > 0 && t[open - 1].text != "(") --open;
+  while (open > 0 && t[open - 1].text != "("sv) --open;
   if (open == 0 || open + 2 >= close) return std::nullopt;
   const auto clause = clause_at(t, open);
   if (!clause || clause->second != close) return std::nullopt;
@@ -955,7 +959,7 @@ std::vector<const Token*> assigned_names(std::span<const Token> tokens) {
     }
   // A renaming gives its name the value of a name the question names ("for A = M").
   for (std::size_t i = 0; !counts.empty() && i + 2 < tokens.size(); ++i)
-    if (tokens[i + 1].text == "=" && counts.contains(tokens[i + 2].text) && renaming_at(tokens, i, counts))
+    if (tokens[i + 1].text == "="sv && counts.contains(tokens[i + 2].text) && renaming_at(tokens, i, counts))
       names.push_back(&tokens[i]);
   return names;
 }

@@ -20,6 +20,9 @@
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
+
+// A token is compared with a word or a mark as a view, which tells most apart by their lengths.
+using namespace std::string_view_literals;
 namespace {
 
 // Whether an atom may stand right beside a formula that is a whole: a word of the sentence
@@ -329,11 +332,11 @@ FormulaAtom plain_atom(std::span<const Token> tokens, std::size_t i) {
     return a;
   }
   // Braces group as parentheses do ("B^{-1}", "A^{T}").
-  if (t.text == "(" || t.text == ")" || t.text == "{" || t.text == "}") {
-    a.kind = t.text == "(" || t.text == "{" ? AtomKind::kOpen : AtomKind::kClose;
+  if (t.text == "("sv || t.text == ")"sv || t.text == "{"sv || t.text == "}"sv) {
+    a.kind = t.text == "("sv || t.text == "{"sv ? AtomKind::kOpen : AtomKind::kClose;
     return a;
   }
-  if (const OperatorNotation* op = operator_of(t); op != nullptr && (t.text != "." || is_formula_dot(tokens, i))) {
+  if (const OperatorNotation* op = operator_of(t); op != nullptr && (t.text != "."sv || is_formula_dot(tokens, i))) {
     a.kind = AtomKind::kOperator;
     a.notation = std::string(op->reads_as);
     a.product_sign = op->product_sign;
@@ -341,7 +344,7 @@ FormulaAtom plain_atom(std::span<const Token> tokens, std::size_t i) {
   }
   // The space a value lies in ("in R^2") is no term of a formula, whatever result's symbol
   // its letters write.
-  const bool space = i > 0 && i + 2 < tokens.size() && tokens[i + 1].text == "^" &&
+  const bool space = i > 0 && i + 2 < tokens.size() && tokens[i + 1].text == "^"sv &&
                      in_word_list(SPACE_PREPOSITIONS, tokens[i - 1].word);
   a.kind = is_name_token(t) && !space ? AtomKind::kTerm : AtomKind::kOther;
   return a;
@@ -571,13 +574,13 @@ ListShape shape_of(std::span<const Token> tokens, const Token& operand) {
   return ListShape::kUnknown;
 }
 
-bool is_bar(const Token& t) { return t.kind == TokenKind::Punct && t.text == "|"; }
-bool is_double_bar(const Token& t) { return t.kind == TokenKind::Punct && t.text == "\u2016"; }
+bool is_bar(const Token& t) { return t.kind == TokenKind::Punct && t.text == "|"sv; }
+bool is_double_bar(const Token& t) { return t.kind == TokenKind::Punct && t.text == "\u2016"sv; }
 
 // Whether the notation ending before `end` goes on with a power or an index ("|v|^2",
 // "||x||_1"), which makes it another quantity.
 bool goes_on(std::span<const Token> t, std::size_t end) {
-  return end < t.size() && (t[end].text == "^" || (t[end].kind == TokenKind::Word && !t[end].spaced &&
+  return end < t.size() && (t[end].text == "^"sv || (t[end].kind == TokenKind::Word && !t[end].spaced &&
                                                    t[end].text.starts_with("_")));
 }
 
@@ -585,7 +588,7 @@ bool goes_on(std::span<const Token> t, std::size_t end) {
 // after the notation.
 std::optional<std::pair<std::size_t, std::size_t>> applied_operand(std::span<const Token> t, std::size_t i) {
   if (i < t.size() && is_operand_token(t[i])) return std::pair{i, i + 1};
-  if (i + 2 < t.size() && t[i].text == "(" && is_operand_token(t[i + 1]) && t[i + 2].text == ")")
+  if (i + 2 < t.size() && t[i].text == "("sv && is_operand_token(t[i + 1]) && t[i + 2].text == ")"sv)
     return std::pair{i + 1, i + 3};
   return std::nullopt;
 }
@@ -593,48 +596,50 @@ std::optional<std::pair<std::size_t, std::size_t>> applied_operand(std::span<con
 // The transpose at `i` alone or in parentheses ("A^T", "(A^T)"): the matrix's token and the
 // token after the notation.
 std::optional<std::pair<std::size_t, std::size_t>> applied_transpose(std::span<const Token> t, std::size_t i) {
-  const bool parenthesised = i < t.size() && t[i].text == "(";
+  const bool parenthesised = i < t.size() && t[i].text == "("sv;
   const std::size_t m = parenthesised ? i + 1 : i;
-  if (m + 2 >= t.size() || !is_operand_token(t[m]) || t[m + 1].text != "^" || t[m + 2].text != "T") return std::nullopt;
+  if (m + 2 >= t.size() || !is_operand_token(t[m]) || t[m + 1].text != "^"sv || t[m + 2].text != "T"sv)
+    return std::nullopt;
   if (!parenthesised) return std::pair{m, m + 3};
-  if (m + 3 >= t.size() || t[m + 3].text != ")") return std::nullopt;
+  if (m + 3 >= t.size() || t[m + 3].text != ")"sv) return std::nullopt;
   return std::pair{m, m + 4};
 }
 
 std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t i) {
   const Token& w = t[i];
-  if (w.kind == TokenKind::Word && w.word == "det") {
+  if (w.kind == TokenKind::Word && w.word == "det"sv) {
     // A matrix and its transpose have one determinant ("det(A^T)" is det A); "det of A"
     // says it in words.
     auto operand = applied_operand(t, i + 1);
     if (!operand) operand = applied_transpose(t, i + 1);
-    if (!operand && i + 2 < t.size() && t[i + 1].word == "of") operand = applied_operand(t, i + 2);
+    if (!operand && i + 2 < t.size() && t[i + 1].word == "of"sv) operand = applied_operand(t, i + 2);
     if (!operand) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the determinant of", {}, {}};
   }
   // The square root of a matrix written as a function ("sqrt(A)").
-  if (w.kind == TokenKind::Word && w.word == "sqrt") {
+  if (w.kind == TokenKind::Word && w.word == "sqrt"sv) {
     const auto operand = applied_operand(t, i + 1);
     if (!operand || shape_of(t, t[operand->first]) != ListShape::kMatrix) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the square root of", {}, {}};
   }
   // The square root of a matrix written as its power one half ("A^{1/2}", "A^(1/2)",
   // "A^0.5").
-  if (is_operand_token(w) && i + 2 < t.size() && t[i + 1].text == "^" && !t[i + 1].spaced &&
+  if (is_operand_token(w) && i + 2 < t.size() && t[i + 1].text == "^"sv && !t[i + 1].spaced &&
       shape_of(t, w) == ListShape::kMatrix) {
     std::size_t end = 0;
     if (t[i + 2].kind == TokenKind::Number && t[i + 2].value == 0.5) {
       end = i + 3;
-    } else if (i + 6 < t.size() && (t[i + 2].text == "{" || t[i + 2].text == "(") && t[i + 3].text == "1" &&
-               t[i + 4].text == "/" && t[i + 5].text == "2" && t[i + 6].text == (t[i + 2].text == "{" ? "}" : ")")) {
+    } else if (i + 6 < t.size() && (t[i + 2].text == "{"sv || t[i + 2].text == "("sv) && t[i + 3].text == "1"sv &&
+               t[i + 4].text == "/"sv && t[i + 5].text == "2"sv &&
+               t[i + 6].text == (t[i + 2].text == "{"sv ? "}" : ")")) {
       end = i + 7;
     }
     if (end != 0) return QuantityReading{end, i, "the square root of", {}, {}};
   }
   // The 2-norm of a matrix is its spectral norm, of a vector its length ("the 2-norm of B").
-  if (w.kind == TokenKind::Number && w.text == "2" && i + 3 < t.size() && t[i + 1].text == "-" &&
-      !t[i + 1].spaced && t[i + 2].kind == TokenKind::Word && t[i + 2].word == "norm" && !t[i + 2].spaced &&
-      t[i + 3].kind == TokenKind::Word && t[i + 3].word == "of") {
+  if (w.kind == TokenKind::Number && w.text == "2"sv && i + 3 < t.size() && t[i + 1].text == "-"sv &&
+      !t[i + 1].spaced && t[i + 2].kind == TokenKind::Word && t[i + 2].word == "norm"sv && !t[i + 2].spaced &&
+      t[i + 3].kind == TokenKind::Word && t[i + 3].word == "of"sv) {
     const auto operand = applied_operand(t, i + 4);
     if (!operand) return std::nullopt;
     switch (shape_of(t, t[operand->first])) {
@@ -717,7 +722,7 @@ std::optional<Difference> difference_between_bars(std::span<const Token> t, std:
   if (bars == 0) return std::nullopt;
   std::size_t k = i + bars;
   Difference d;
-  if (k + 2 < t.size() && is_operand_token(t[k]) && t[k + 1].text == "-" && is_operand_token(t[k + 2])) {
+  if (k + 2 < t.size() && is_operand_token(t[k]) && t[k + 1].text == "-"sv && is_operand_token(t[k + 2])) {
     d.first = t[k];
     d.second = t[k + 2];
     k += 3;
@@ -764,7 +769,7 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> power_in_words(std::sp
     return std::pair{std::move(out), end};
   };
   const auto word_at = [&](std::size_t k, std::string_view w) { return k < t.size() && is_word(t[k], w); };
-  if (t[i].kind == TokenKind::Word && t[i].word == "square" && i == past_naming_sentences(t) && a_matrix(i + 1) &&
+  if (t[i].kind == TokenKind::Word && t[i].word == "square"sv && i == past_naming_sentences(t) && a_matrix(i + 1) &&
       (i + 2 == t.size() || in_punctuation_set(t[i + 2], SENTENCE_PUNCTUATION)))
     return requested(i, i + 1, "2", i + 2);
   if (word_at(i, "raise") && word_at(i + 2, "to") && word_at(i + 3, "the") && word_at(i + 4, "power") &&
@@ -773,7 +778,7 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> power_in_words(std::sp
     if (n < t.size() && t[n].kind == TokenKind::Number) return requested(i, i + 1, t[n].text, n + 1);
   }
   // The shape, which looks the name's value up, is asked last: most tokens are no power.
-  if (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].word == "squared" && a_matrix(i))
+  if (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].word == "squared"sv && a_matrix(i))
     return std::pair{power_of(i, "2"), i + 2};
   return std::nullopt;
 }
@@ -788,7 +793,8 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> far_apart_in_words(std
   if (!word_at(i, "how") || !word_at(i + 1, "far") || !word_at(i + 2, "apart") ||
       !(word_at(i + 3, "are") || word_at(i + 3, "is")))
     return std::nullopt;
-  std::vector<Token> out = tokenize_question(t[i].text == "How" ? "What is the distance between" : "what is the distance between");
+  std::vector<Token> out =
+      tokenize_question(t[i].text == "How"sv ? "What is the distance between" : "what is the distance between");
   out.front().spaced = t[i].spaced;
   return std::pair{std::move(out), i + 4};
 }
@@ -820,18 +826,19 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::s
 }  // namespace
 
 std::optional<std::size_t> past_inverse_exponent(std::span<const Token> t, std::size_t k) {
-  if (k >= t.size() || t[k].text != "^") return std::nullopt;
+  if (k >= t.size() || t[k].text != "^"sv) return std::nullopt;
   ++k;
-  const bool grouped = k < t.size() && (t[k].text == "{" || t[k].text == "(");
+  const bool grouped = k < t.size() && (t[k].text == "{"sv || t[k].text == "("sv);
   if (grouped) ++k;
-  if (k < t.size() && t[k].text == "-" && k + 1 < t.size() && t[k + 1].kind == TokenKind::Number && t[k + 1].value == 1.0)
+  if (k < t.size() && t[k].text == "-"sv && k + 1 < t.size() && t[k + 1].kind == TokenKind::Number &&
+      t[k + 1].value == 1.0)
     k += 2;
   else if (k < t.size() && t[k].kind == TokenKind::Number && t[k].value == -1.0)
     ++k;
   else
     return std::nullopt;
   if (grouped) {
-    if (k >= t.size() || (t[k].text != "}" && t[k].text != ")")) return std::nullopt;
+    if (k >= t.size() || (t[k].text != "}"sv && t[k].text != ")"sv)) return std::nullopt;
     ++k;
   }
   return k;
@@ -872,7 +879,7 @@ std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token>
       continue;
     }
     // A vector over its own length ("v/||v||", "v / |v|") is the unit vector in its direction.
-    if (is_name_token(tokens[i]) && i + 2 < tokens.size() && tokens[i + 1].text == "/" &&
+    if (is_name_token(tokens[i]) && i + 2 < tokens.size() && tokens[i + 1].text == "/"sv &&
         !(out && out->size() + 8 > kQuestionTokenLimit)) {
       const auto norm = quantity_at(tokens, i + 2);
       if (norm && norm->opening.ends_with("norm of") && tokens[norm->operand].text == tokens[i].text) {

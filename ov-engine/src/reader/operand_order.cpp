@@ -26,6 +26,9 @@
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
+
+// A token is compared with a word or a mark as a view, which tells most apart by their lengths.
+using namespace std::string_view_literals;
 namespace {
 
 // One list value the question states for an operand: its token, the token of its naming
@@ -190,7 +193,7 @@ std::string_view introducing_word(std::span<const Token> t, std::size_t i, std::
   while (i > start) {
     const Token& w = t[--i];
     if (w.kind != TokenKind::Word) return {};
-    if (w.word == "the" || w.word == "a" || w.word == "an" || is_kind_noun(w.word, type)) continue;
+    if (w.word == "the"sv || w.word == "a"sv || w.word == "an"sv || is_kind_noun(w.word, type)) continue;
     return w.word;
   }
   return {};
@@ -224,13 +227,13 @@ bool introduces_every_value(std::span<const Token> t, std::size_t colon) {
   std::size_t k = colon + 1;
   if (!value(k)) return false;
   ++k;
-  if (k < t.size() && t[k].text == ",") ++k;
-  if (k < t.size() && t[k].kind == TokenKind::Word && t[k].word == "and") ++k;
+  if (k < t.size() && t[k].text == ","sv) ++k;
+  if (k < t.size() && t[k].kind == TokenKind::Word && t[k].word == "and"sv) ++k;
   return k > colon + 2 && value(k);
 }
 
 const Ordinal* ordinal_at(std::span<const Token> t, std::size_t i) {
-  if (i >= t.size() || t[i].kind != TokenKind::Word || i == 0 || t[i - 1].word != "the") return nullptr;
+  if (i >= t.size() || t[i].kind != TokenKind::Word || i == 0 || t[i - 1].word != "the"sv) return nullptr;
   const auto ordinal = std::find_if(kOrdinals.begin(), kOrdinals.end(), [&](const Ordinal& o) { return o.word == t[i].word; });
   return ordinal == kOrdinals.end() ? nullptr : &*ordinal;
 }
@@ -357,8 +360,8 @@ bool says_order_otherwise(std::span<const Token> t) {
     if ((w.starts_with("pre") || w.starts_with("post") || w.starts_with("left") || w.starts_with("right")) &&
         w.find("multipl") != std::string::npos)
       return true;
-    if ((w == "left" || w == "right") && i >= 2 && t[i - 1].word == "the" &&
-        (t[i - 2].word == "on" || t[i - 2].word == "from"))
+    if ((w == "left" || w == "right") && i >= 2 && t[i - 1].word == "the"sv &&
+        (t[i - 2].word == "on"sv || t[i - 2].word == "from"sv))
       return true;
   }
   return false;
@@ -393,14 +396,14 @@ bool orders_operands(const Model& model, std::string_view key) {
 bool refers_by_place(std::span<const Token> t, std::size_t i) {
   if (ordinal_at(t, i) == nullptr) return false;
   std::size_t next = i + 1;
-  if (next < t.size() && t[next].kind == TokenKind::Word && (is_any_kind_noun(t[next].word) || t[next].word == "one"))
+  if (next < t.size() && t[next].kind == TokenKind::Word && (is_any_kind_noun(t[next].word) || t[next].word == "one"sv))
     ++next;
   if (next >= t.size()) return true;
   const Token& after = t[next];
   // "the second = (3, 4)" names a value rather than refers to one.
   if (after.kind == TokenKind::Group || after.kind == TokenKind::Number || left_of_naming_sign(t, next - 1))
     return false;
-  if (after.text == ":") return introduces_every_value(t, next);
+  if (after.text == ":"sv) return introduces_every_value(t, next);
   return after.kind != TokenKind::Word || (!formula_operator(after).empty() && detail::count_scalars(after.word) > 1) ||
          std::find(kAfterReference.begin(), kAfterReference.end(), after.word) != kAfterReference.end();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,35 +36,111 @@ inline bool same_token(const Token& a, const Token& b) {
          a.word == b.word && a.written == b.written;
 }
 
+// The token sequences being read on the thread, each while a reading of it is under way
+// (`TokensRead`): tokens that lie where they lay are the same tokens while that reading
+// lasts, for nothing frees or changes what a reader reads. Each reading has a mark of its
+// own, never given again.
+namespace tokens_read_detail {
+struct Open {
+  const Token* data;
+  std::size_t size;
+  std::size_t mark;
+  std::shared_ptr<const std::vector<Token>> copy;  // made for the first store that keeps them
+};
+inline thread_local std::vector<Open> open;
+inline thread_local std::size_t last_mark = 0;
+}  // namespace tokens_read_detail
+
+// The mark of the reading under way of these very tokens; 0 where none is.
+inline std::size_t mark_of_reading(std::span<const Token> tokens) {
+  for (const tokens_read_detail::Open& o : tokens_read_detail::open)
+    if (o.data == tokens.data() && o.size == tokens.size()) return o.mark;
+  return 0;
+}
+
+// A copy of the tokens for a store to keep them by: one for every store that keeps
+// something of the same reading, which all read the same version of the question.
+inline std::shared_ptr<const std::vector<Token>> copy_of_reading(std::span<const Token> tokens) {
+  for (tokens_read_detail::Open& o : tokens_read_detail::open)
+    if (o.data == tokens.data() && o.size == tokens.size()) {
+      if (!o.copy) o.copy = std::make_shared<const std::vector<Token>>(tokens.begin(), tokens.end());
+      return o.copy;
+    }
+  return std::make_shared<const std::vector<Token>>(tokens.begin(), tokens.end());
+}
+
+// A reading of a question's tokens, under way while this lives: made by a reader that asks
+// many things of the tokens it was handed, where they live and stay as they are until it
+// returns, so that what is kept of them is found by the reading's mark.
+class TokensRead {
+ public:
+  explicit TokensRead(std::span<const Token> tokens) {
+    if (mark_of_reading(tokens) != 0) return;
+    tokens_read_detail::open.push_back({tokens.data(), tokens.size(), ++tokens_read_detail::last_mark, nullptr});
+    opened_ = true;
+  }
+  ~TokensRead() {
+    if (opened_) tokens_read_detail::open.pop_back();
+  }
+  TokensRead(const TokensRead&) = delete;
+  TokensRead& operator=(const TokensRead&) = delete;
+
+ private:
+  bool opened_ = false;
+};
+
 // What a reader reads of a question's tokens, kept on the thread for the last few token
 // sequences it read: the readers of one question ask for it again and again, of the
 // question as asked and of the few versions they read it as (its values in place, its
 // namings first). Each answer is a copy, so that no later reading changes what a caller
-// holds.
+// holds. Tokens under a reading are found by its mark, others by comparing every token;
+// what is read is read under a reading of its tokens, for it asks them much.
 template <typename T, std::size_t N = 16>
 class KeptByTokens {
  public:
   template <typename Read>
   T get(std::span<const Token> tokens, Read read) {
-    for (const Kept& k : kept_)
-      if (k.filled && std::equal(tokens.begin(), tokens.end(), k.tokens.begin(), k.tokens.end(), same_token))
-        return k.value;
-    // Read before a slot is taken: the reading may ask this very store of other tokens.
-    T value = read();
-    Kept& slot = kept_[next_];
-    next_ = (next_ + 1) % N;
-    slot.tokens.assign(tokens.begin(), tokens.end());
-    slot.value = value;
-    slot.filled = true;
-    return value;
+    return kept(tokens, read);
+  }
+
+  // `use` called on what is kept of the tokens, read first where nothing is, without a
+  // copy; `use` asks nothing of this store.
+  template <typename Read, typename Use>
+  decltype(auto) look(std::span<const Token> tokens, Read read, Use use) {
+    return use(static_cast<const T&>(kept(tokens, read)));
   }
 
  private:
   struct Kept {
     bool filled = false;
-    std::vector<Token> tokens;
+    std::size_t mark = 0;  // of a reading its tokens were read or found under
+    std::shared_ptr<const std::vector<Token>> tokens;
     T value;
   };
+
+  template <typename Read>
+  T& kept(std::span<const Token> tokens, Read& read) {
+    const std::size_t mark = mark_of_reading(tokens);
+    if (mark != 0)
+      for (Kept& k : kept_)
+        if (k.filled && k.mark == mark) return k.value;
+    for (Kept& k : kept_)
+      if (k.filled && std::equal(tokens.begin(), tokens.end(), k.tokens->begin(), k.tokens->end(), same_token)) {
+        if (mark != 0) k.mark = mark;
+        return k.value;
+      }
+    const TokensRead reading(tokens);
+    // Read before a slot is taken: the reading may ask this very store of other tokens.
+    T value = read();
+    Kept& slot = kept_[next_];
+    next_ = (next_ + 1) % N;
+    slot.tokens = copy_of_reading(tokens);
+    slot.value = std::move(value);
+    slot.mark = mark_of_reading(tokens);
+    slot.filled = true;
+    return slot.value;
+  }
+
   std::array<Kept, N> kept_;
   std::size_t next_ = 0;
 };

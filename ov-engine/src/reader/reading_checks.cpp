@@ -643,14 +643,16 @@ bool says_word_or_its_adjective(const WordSet& question, std::string_view w) {
 // look-alikes and the words of this name theirs lack are the index's (`find_look_alikes`).
 void check_twins(ReadingState& s) {
   const WordSet& mine = s.words().significant_name_words;
-  for (const LookAlike& look_alike : s.look_alikes()) {
+  const std::vector<LookAlike>& look_alikes = s.look_alikes();
+  // Whether the question names this capability's own method, asked of every look-alike.
+  const bool own_method = !look_alikes.empty() && names_own_method(s, s.procedure);
+  for (const LookAlike& look_alike : look_alikes) {
     const Procedure* twin = look_alike_procedure(s.model, look_alike);
     if (twin == nullptr) continue;
     const std::vector<std::string>& apart = look_alike.apart;
     const WordSet& question = s.question_word_set();
     // A method noun ("method", "iteration") tells this capability apart only as the noun of
     // a method of its own ("the QR algorithm"): of another ("matrix methods") it says nothing.
-    const bool own_method = names_own_method(s, s.procedure);
     const bool said = !question.empty() && std::any_of(apart.begin(), apart.end(), [&](const std::string& w) {
       return says_word_or_its_adjective(question, w) && (own_method || !in_word_list(METHOD_NOUNS, w));
     });
@@ -664,7 +666,7 @@ void check_twins(ReadingState& s) {
     // look-alike that takes none, and a method it names tells the capability of that method
     // from one of another ("Solve ... using Cramer's rule").
     if (s.polynomial_placed && !takes_polynomial(*twin, s.words_of(*twin))) continue;
-    if (names_own_method(s, s.procedure) && !names_own_method(s, *twin)) continue;
+    if (own_method && !names_own_method(s, *twin)) continue;
     if (!said && !refuses_placed_values(s, *twin) &&
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
       // The user is told the word that names this capability, in the question's own terms:

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,9 @@
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
+
+// A token is compared with a word or a mark as a view, which tells most apart by their lengths.
+using namespace std::string_view_literals;
 namespace {
 
 constexpr std::size_t kRunLimit = 2000;
@@ -51,7 +55,7 @@ bool list_fits(const JsonValue& list, const InputSpec& input) {
   return (input.type == "matrix" || input.type == "edges") && depth == 2;
 }
 
-bool is_comma(const Token& t) { return t.kind == TokenKind::Punct && t.text == ","; }
+bool is_comma(const Token& t) { return t.kind == TokenKind::Punct && t.text == ","sv; }
 
 // Two commas with nothing between them beside a number ("4, 5, 6, ,") that no list read
 // with its empty entry holds: a list typed with an empty entry, which no list the reader
@@ -76,7 +80,7 @@ std::vector<std::size_t> number_run(const ReadingState& s, std::size_t first) {
     const bool comma = p + 1 < t.size() && is_comma(t[p + 1]);
     std::size_t q = comma ? p + 2 : p + 1;
     bool after_and = false;
-    if (q < t.size() && t[q].kind == TokenKind::Word && t[q].word == "and") {
+    if (q < t.size() && t[q].kind == TokenKind::Word && t[q].word == "and"sv) {
       if (q + 2 < t.size() && is_comma(t[q + 2])) break;
       ++q;
       after_and = true;
@@ -248,7 +252,7 @@ std::optional<RowInputs> row_inputs(const ReadingState& s) {
 bool joined_by_list_words(std::span<const Token> t, std::size_t a, std::size_t b) {
   if (b == a + 1) return false;
   for (std::size_t k = a + 1; k < b; ++k)
-    if (!is_comma(t[k]) && !(t[k].kind == TokenKind::Word && t[k].word == "and")) return false;
+    if (!is_comma(t[k]) && !(t[k].kind == TokenKind::Word && t[k].word == "and"sv)) return false;
   return true;
 }
 
@@ -304,7 +308,8 @@ bool place_vectors_as_rows(ReadingState& s) {
 // its interval: no list of values, but that length where the question gives it nowhere else.
 bool read_domain(ReadingState& s, std::size_t i) {
   const std::span<const Token> t = s.tokens;
-  if (i == 0 || t[i - 1].kind != TokenKind::Word || (t[i - 1].word != "on" && t[i - 1].word != "over")) return false;
+  if (i == 0 || t[i - 1].kind != TokenKind::Word || (t[i - 1].word != "on"sv && t[i - 1].word != "over"sv))
+    return false;
   const std::optional<JsonValue> list = parse_stated_list(t[i].text);
   if (!list || !list->is_array() || list->as_array().size() != 2) return false;
   const JsonArray& ends = list->as_array();
@@ -495,7 +500,7 @@ std::optional<TabulatedColumn> tabulated_column_at(std::span<const Token> t, std
       !detail::is_ascii_letter(static_cast<unsigned char>(t[i].text[0])))
     return std::nullopt;
   std::size_t k = i + 1;
-  if (k < t.size() && t[k].kind == TokenKind::Punct && t[k].text == ":") ++k;
+  if (k < t.size() && t[k].kind == TokenKind::Punct && t[k].text == ":"sv) ++k;
   const std::size_t first = k;
   while (k < t.size() && t[k].kind == TokenKind::Number) ++k;
   if (k - first < 2) return std::nullopt;
@@ -655,7 +660,7 @@ void place_numbers_named_otherwise(ReadingState& s, std::span<const FreeNumber> 
 bool written_for_symbol(const ReadingState& s, std::size_t k, const InputSpec& input) {
   const std::span<const Token> t = s.tokens;
   std::size_t w = k;
-  if (w > 0 && t[w - 1].text == "-" && !t[w - 1].spaced && !t[k].spaced) --w;
+  if (w > 0 && t[w - 1].text == "-"sv && !t[w - 1].spaced && !t[k].spaced) --w;
   if (w == 0 || t[w - 1].kind != TokenKind::Word) return false;
   const std::string written = t[w - 1].word + "-" + detail::lower_full(input.symbol);
   const auto says = [&](std::string_view text) {
@@ -671,7 +676,7 @@ bool written_for_symbol(const ReadingState& s, std::size_t k, const InputSpec& i
 // Whether the number at `k` is a side of a size written "R x C" ("the 3 x 3 matrix",
 // "3x3"): it says what the value is, and is none itself.
 bool side_of_a_size(std::span<const Token> t, std::size_t k) {
-  const auto size_sign = [&](std::size_t j) { return t[j].kind == TokenKind::Word && t[j].text == "x"; };
+  const auto size_sign = [&](std::size_t j) { return t[j].kind == TokenKind::Word && t[j].text == "x"sv; };
   const auto number = [&](std::size_t j) { return t[j].kind == TokenKind::Number; };
   return (k + 2 < t.size() && size_sign(k + 1) && number(k + 2)) || (k >= 2 && size_sign(k - 1) && number(k - 2));
 }
@@ -680,7 +685,7 @@ bool side_of_a_size(std::span<const Token> t, std::size_t k) {
 // ("1-D" of "1-D Poisson equation"): a word of the name, no value.
 bool written_into_own_name(const ReadingState& s, std::size_t k) {
   const std::span<const Token> t = s.tokens;
-  if (k + 2 >= t.size() || t[k + 1].text != "-" || t[k + 1].spaced || t[k + 2].spaced ||
+  if (k + 2 >= t.size() || t[k + 1].text != "-"sv || t[k + 1].spaced || t[k + 2].spaced ||
       t[k + 2].kind != TokenKind::Word)
     return false;
   const std::string written = detail::lower_full(t[k].text + "-" + t[k + 2].text);
@@ -768,7 +773,7 @@ void place_free_numbers(ReadingState& s) {
     FreeNumber n;
     n.position = p;
     n.value = t[p].value;
-    n.percent = p + 1 < t.size() && t[p + 1].text == "%";
+    n.percent = p + 1 < t.size() && t[p + 1].text == "%"sv;
     n.unit = s.question.unit_after(p);
     const std::size_t span = n.percent ? 1 : (n.unit ? n.unit->tokens : 0);
     n.context = s.question.context_words(p, span);
