@@ -528,7 +528,9 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Model& model,
                        std::optional<std::size_t> number) {
     UnusedIterationValue unused{first, value, last, {}, {}};
     if (!(v == IterationValue::kStart && starts_at_zero && zero(last))) {
-      const std::string quoted = "'" + written_text(t, value, last) + "'";
+      std::string quoted = "'";
+      quoted += written_text(t, value, last);
+      quoted += '\'';
       const std::string said = v == IterationValue::kStart   ? "the question starts from " + quoted
                                : v == IterationValue::kSteps ? "the question asks for " + quoted
                                                              : "the question gives the tolerance " + quoted;
