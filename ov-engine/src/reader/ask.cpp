@@ -170,25 +170,37 @@ std::optional<JsonValue> answer_by_documented_forms(const Model& model, const Re
   return std::nullopt;
 }
 
+// A request after a sentence that only names one list ("Find its determinant.", "A:
+// [[...]]. Find the determinant of A."), asked of that list as the documented forms write
+// it, where they solve it so: the naming changes nothing of what it asks.
+std::optional<JsonValue> answer_of_request_of_value(const Model& model, const ReaderIndex& index,
+                                                    const reader_detail::NamedValues& named) {
+  if (!named.request_of_value) return std::nullopt;
+  auto answer = reader_detail::answer_by_forms(model, index, *named.request_of_value);
+  if (answer && is_solved(*answer) && places_named_values(model, *answer, named.values)) return answer;
+  return std::nullopt;
+}
+
+// The question as the general readers read it: its version for them where its named values
+// make one, with the question as written.
+struct ReadersQuestion {
+  std::span<const Token> tokens;
+  reader_detail::NamedQuestion question;
+};
+ReadersQuestion question_for_readers(std::span<const Token> tokens, const reader_detail::NamedValues& named) {
+  if (named.for_readers) return {*named.for_readers, {named.values, tokens, named.context, named.unread}};
+  return {tokens, {named.values, {}, named.context, named.unread}};
+}
+
 // The question read by the general readers, which set the context values aside, where no
-// documented form reads it.
+// documented form reads it; a request of one named list that they do not settle is asked
+// of that list (`answer_of_request_of_value`).
 JsonValue answer_by_general_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                                     const reader_detail::NamedValues& named) {
-  JsonValue read = named.for_readers
-                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.context, named.unread})
-                       : answer_by_readers(model, index, tokens, {named.values, {}, named.context, named.unread});
-  // A request after a sentence that only names one list ("Find its determinant.", "A:
-  // [[...]]. Find the determinant of A."), that the readers do not settle, is asked of that
-  // list as the documented forms write it: the naming changes nothing of what it asks.
-  const auto solved = [](const JsonValue& answer) {
-    const std::string* outcome = json_string_member(answer, "outcome");
-    return outcome != nullptr && *outcome == "SOLVED";
-  };
-  if (named.request_of_value && !solved(read)) {
-    auto answer = reader_detail::answer_by_forms(model, index, *named.request_of_value);
-    if (answer && solved(*answer) && places_named_values(model, *answer, named.values))
-      return std::move(*answer);
-  }
+  const ReadersQuestion readers = question_for_readers(tokens, named);
+  JsonValue read = answer_by_readers(model, index, readers.tokens, readers.question);
+  if (is_solved(read)) return read;
+  if (auto answer = answer_of_request_of_value(model, index, named)) return std::move(*answer);
   return read;
 }
 
@@ -199,6 +211,18 @@ JsonValue reader_detail::answer_question(const Model& model, const ReaderIndex& 
                           const reader_detail::NamedValues& named) {
   if (auto answer = answer_by_documented_forms(model, index, tokens, named)) return std::move(*answer);
   return answer_by_general_readers(model, index, tokens, named);
+}
+
+std::optional<JsonValue> reader_detail::solved_answer_to_question(const Model& model, const ReaderIndex& index,
+                                                                 std::span<const Token> tokens,
+                                                                 const reader_detail::NamedValues& named) {
+  std::optional<JsonValue> answer = answer_by_documented_forms(model, index, tokens, named);
+  const ReadersQuestion readers = question_for_readers(tokens, named);
+  if (!answer && !reader_detail::doubts_every_reading(readers.tokens, readers.question))
+    answer = answer_by_general_readers(model, index, tokens, named);
+  if (!answer) answer = answer_of_request_of_value(model, index, named);
+  if (answer && !is_solved(*answer)) answer.reset();
+  return answer;
 }
 
 // Where the question names the values it asks about, the answer tells each input's value

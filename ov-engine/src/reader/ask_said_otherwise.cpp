@@ -76,6 +76,15 @@ JsonValue reader_detail::answer_as_said(const Model& model, const ReaderIndex& i
   return answer;
 }
 
+std::optional<JsonValue> reader_detail::solved_as_said(const Model& model, const ReaderIndex& index,
+                                                      std::span<const Token> said) {
+  const reader_detail::TokensRead reading(said);
+  const reader_detail::NamedValues named = reader_detail::read_named_values(said);
+  std::optional<JsonValue> answer = solved_answer_to_question(model, index, said, named);
+  if (answer) tell_question_names(*answer, named, said);
+  return answer;
+}
+
 // A question that is not answered as asked, answered as said otherwise, where that solves
 // it (the purpose stated first read once, its answer passed in where it was read before
 // the question as asked): rows one a line as their matrix, values named after the request
@@ -88,6 +97,10 @@ std::optional<JsonValue> reader_detail::answer_as_paraphrased(const Model& model
   const auto answer_of = [&](std::span<const Token> said) {
     return answer_as_said(model, index, said);
   };
+  // Most versions are of use only where they solve the question.
+  const auto solved_of = [&](std::span<const Token> said) {
+    return solved_as_said(model, index, said);
+  };
   // Rows in square brackets written one a line are the matrix they form, where the lists
   // apart, as vectors are written, answer nothing. Where the same capability's answer that
   // holds that matrix is still no solution, its form says more than one that read a row of
@@ -99,10 +112,8 @@ std::optional<JsonValue> reader_detail::answer_as_paraphrased(const Model& model
     if (is_solved(answer)) return answer;
     // The matrix so formed may be named after the request ("Find det(A)." / "A =" / "[2 -1]"
     // / "[-1 2]").
-    if (const auto first = reader_detail::namings_first(rows->tokens)) {
-      JsonValue named_first = answer_of(*first);
-      if (is_solved(named_first)) return named_first;
-    }
+    if (const auto first = reader_detail::namings_first(rows->tokens))
+      if (auto named_first = solved_of(*first)) return named_first;
     const std::vector<NamedInput> read = inputs_read(answer);
     const bool holds_matrix = std::any_of(read.begin(), read.end(), [&](const NamedInput& in) {
       return std::any_of(rows->matrices.begin(), rows->matrices.end(),
@@ -112,24 +123,22 @@ std::optional<JsonValue> reader_detail::answer_as_paraphrased(const Model& model
       rows_read = std::move(answer);
   }
   // Values named after the request are read as named before it, where that solves it.
-  if (const auto first = reader_detail::namings_first(tokens)) {
-    JsonValue answer = answer_of(*first);
-    if (is_solved(answer)) return answer;
-  }
+  if (const auto first = reader_detail::namings_first(tokens))
+    if (auto answer = solved_of(*first)) return answer;
   // Namings the question never uses change nothing: it is answered as without them, unless
   // a name of theirs is an input of the capability that answers, whose value the question
   // would then give twice.
   if (auto without = without_unused_namings(tokens)) {
-    JsonValue answer = answer_of(without->first);
-    const Procedure* procedure = procedure_of_answer(model, answer);
+    std::optional<JsonValue> answer = solved_of(without->first);
+    const Procedure* procedure = answer ? procedure_of_answer(model, *answer) : nullptr;
     const auto is_input = [&](const std::string& name) {
       return procedure != nullptr && std::any_of(procedure->inputs.begin(), procedure->inputs.end(),
                                                  [&](const InputSpec& in) { return in.symbol == name; });
     };
-    if (is_solved(answer) && std::none_of(without->second.begin(), without->second.end(), is_input)) {
+    if (answer && std::none_of(without->second.begin(), without->second.end(), is_input)) {
       JsonArray unused;
       for (std::string& name : without->second) unused.push_back(JsonValue::string(std::move(name)));
-      reader_detail::put(answer, "unused_names", JsonValue::array(std::move(unused)));
+      reader_detail::put(*answer, "unused_names", JsonValue::array(std::move(unused)));
       return answer;
     }
   }
@@ -154,10 +163,10 @@ std::optional<JsonValue> reader_detail::answer_as_paraphrased(const Model& model
   }
   const std::span<const Token> said = purpose_first ? std::span<const Token>(*purpose_first) : tokens;
   if (const auto without_method = reader_detail::without_named_method(said)) {
-    JsonValue answer = answer_of(*without_method);
+    std::optional<JsonValue> answer = solved_of(*without_method);
     // The method changes nothing where the capability so answering reads the question as
     // asked, method and all, completely.
-    const Procedure* solving = is_solved(answer) ? procedure_of_answer(model, answer) : nullptr;
+    const Procedure* solving = answer ? procedure_of_answer(model, *answer) : nullptr;
     if (solving != nullptr) {
       const Reading mine = ov::read_procedure_candidate(model, index, *solving, said);
       if (mine.complete()) return answer;
@@ -182,10 +191,8 @@ std::optional<JsonValue> reader_detail::answer_as_paraphrased(const Model& model
     JsonValue answer = answer_of(*fitted);
     if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT")) return answer;
   }
-  if (const auto asked = reader_detail::solution_asked(said)) {
-    JsonValue answer = answer_of(*asked);
-    if (is_solved(answer)) return answer;
-  }
+  if (const auto asked = reader_detail::solution_asked(said))
+    if (auto answer = solved_of(*asked)) return answer;
   // The solution asked of the system written is asked as "Solve" asks it: solved, or
   // refused with the system's own cause (a singular one).
   if (const auto asked = reader_detail::system_solution_asked(said)) {
@@ -193,10 +200,8 @@ std::optional<JsonValue> reader_detail::answer_as_paraphrased(const Model& model
     if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT")) return answer;
   }
   // Where lines meet is the solution of their equations.
-  if (const auto solved = reader_detail::intersection_solved(said)) {
-    JsonValue answer = answer_of(*solved);
-    if (is_solved(answer)) return answer;
-  }
+  if (const auto solved = reader_detail::intersection_solved(said))
+    if (auto answer = solved_of(*solved)) return answer;
   return said_first ? said_first : rows_read;
 }
 

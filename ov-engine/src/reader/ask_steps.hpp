@@ -6,6 +6,7 @@
 // otherwise (ask_said_otherwise.cpp).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,6 +105,20 @@ struct NamedQuestion {
   const QuestionContext& context;
   std::span<const UnreadValue> unread;  // those of them given a value it cannot read
 };
+// A name the question gives two values and speaks of: the token of its name, and of the
+// first two values it gives.
+struct NameGivenTwice {
+  std::size_t name;
+  std::size_t first;
+  std::size_t second;
+};
+// The names the question gives two values and speaks of, each a doubt of every reading of
+// the word path.
+std::vector<NameGivenTwice> names_given_twice(std::span<const Token> tokens);
+// Whether the word path doubts every reading of the question it reads as `tokens` (a word
+// that negates or turns it, a name it gives two values and speaks of, or one it speaks of
+// as a value and never gives), so that no reading of it is complete and it solves none.
+bool doubts_every_reading(std::span<const Token> tokens, const NamedQuestion& question);
 // The word path: the capabilities the words point to are each read, and the readings
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
@@ -122,8 +137,15 @@ void tell_question_names(JsonValue& answer, const NamedValues& named, std::span<
 // speaks of one of those names.
 std::optional<std::pair<std::vector<Token>, std::vector<std::string>>> without_unused_namings(
     std::span<const Token> tokens);
+// The question read first by the documented forms, then by the general readers, where only
+// a solved answer is of use: nothing where it is not solved, the word path left out where
+// it doubts every reading (`doubts_every_reading`).
+std::optional<JsonValue> solved_answer_to_question(const Model& model, const ReaderIndex& index,
+                                                   std::span<const Token> tokens, const NamedValues& named);
 // The answer to a question as said in other words, with its own names told.
 JsonValue answer_as_said(const Model& model, const ReaderIndex& index, std::span<const Token> said);
+// The same where it is solved; nothing where it is not.
+std::optional<JsonValue> solved_as_said(const Model& model, const ReaderIndex& index, std::span<const Token> said);
 // A question that is not answered as asked (`as_asked`), answered as said otherwise, where
 // that solves it; `purpose_first_answer` is the answer of the purpose stated first where it
 // was read before the question as asked.

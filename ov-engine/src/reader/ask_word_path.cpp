@@ -131,15 +131,21 @@ void drop_forms_beside_written_system(reader_detail::QuestionFacts& facts, std::
   std::erase_if(candidates, [&](const Reading& r) { return !holds_system(r) && !r.complete(); });
 }
 
-// A word that negates or turns the question ("without", "clockwise") is read by no
-// reader: the first one the question holds doubts every candidate.
+// The first word of the question that negates or turns it ("without", "clockwise"), which
+// no reader reads; nothing where it holds none.
+const std::string* negating_word(reader_detail::QuestionFacts& facts) {
+  for (const std::string& piece : facts.question_pieces())
+    if (in_word_list(NEGATION_AND_DIRECTION_WORDS, piece)) return &piece;
+  return nullptr;
+}
+
+// A word that negates or turns the question is read by no reader: the first one the
+// question holds doubts every candidate.
 void doubt_negations(reader_detail::QuestionFacts& facts, std::vector<Reading>& candidates) {
-  for (const std::string& piece : facts.question_pieces()) {
-    if (!in_word_list(NEGATION_AND_DIRECTION_WORDS, piece)) continue;
-    const std::string doubt = "the word '" + piece + "' changes the meaning in a way this reader does not read";
-    for (Reading& r : candidates) r.doubts.push_back(doubt);
-    break;
-  }
+  const std::string* piece = negating_word(facts);
+  if (piece == nullptr) return;
+  const std::string doubt = "the word '" + *piece + "' changes the meaning in a way this reader does not read";
+  for (Reading& r : candidates) r.doubts.push_back(doubt);
 }
 
 // Quantities asked after the request by its verb, each a formula of values the question
@@ -644,33 +650,8 @@ void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named,
 // is; its values are told by that doubt, not counted among the values left unplaced. A
 // reading that lacks nothing else leads: the length of a vector for the norm of u.
 void doubt_names_given_twice(std::span<const Token> tokens, std::vector<Reading>& candidates) {
-  struct Twice {
-    std::size_t name;
-    std::size_t first;
-    std::size_t second;
-  };
-  std::vector<Twice> named;
-  std::vector<bool> naming_name(tokens.size(), false);
-  for (const reader_detail::NamingClause& c : reader_detail::naming_clauses(tokens))
-    for (const reader_detail::Naming& n : c.namings) {
-      naming_name[n.name] = true;
-      // Only a clause that gives values names them ("from x = -1 to x = 2" gives x none),
-      // and a second name for a value ("for A = b") gives none of its own.
-      if (!n.one_token() || c.opener == reader_detail::NamingClause::kNone ||
-          tokens[n.value].kind == TokenKind::Word)
-        continue;
-      const auto same = std::find_if(named.begin(), named.end(),
-                                     [&](const Twice& t) { return tokens[t.name].text == tokens[n.name].text; });
-      if (same == named.end()) named.push_back({n.name, n.value, n.value});
-      else if (same->second == same->first && tokens[same->first].text != tokens[n.value].text) same->second = n.value;
-    }
   std::vector<std::string> doubts;
-  for (const Twice& t : named) {
-    if (t.second == t.first) continue;
-    bool spoken_of = false;
-    for (std::size_t k = 0; k < tokens.size() && !spoken_of; ++k)
-      spoken_of = !naming_name[k] && tokens[k].text == tokens[t.name].text && reader_detail::mentions_name(tokens, k);
-    if (!spoken_of) continue;
+  for (const reader_detail::NameGivenTwice& t : reader_detail::names_given_twice(tokens)) {
     const std::string& doubt = doubts.emplace_back(
         reader_detail::given_twice(tokens[t.name].text, tokens[t.first].text, tokens[t.second].text));
     // The same two values told under the symbol of the input that holds them are told by
@@ -840,6 +821,43 @@ JsonValue reader_detail::answer_by_readers(const Model& model, const ReaderIndex
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
   return reader_detail::decide_by_readings(model, index, candidates, notes, scored_keys, stated_lists);
+}
+
+// The names the question gives two values and speaks of, each with the first two values
+// it gives: only a clause that gives values names them ("from x = -1 to x = 2" gives x
+// none), and a second name for a value ("for A = b") gives none of its own.
+std::vector<reader_detail::NameGivenTwice> reader_detail::names_given_twice(std::span<const Token> tokens) {
+  std::vector<NameGivenTwice> named;
+  std::vector<bool> naming_name(tokens.size(), false);
+  for (const NamingClause& c : naming_clauses(tokens))
+    for (const Naming& n : c.namings) {
+      naming_name[n.name] = true;
+      if (!n.one_token() || c.opener == NamingClause::kNone || tokens[n.value].kind == TokenKind::Word) continue;
+      const auto same = std::find_if(named.begin(), named.end(), [&](const NameGivenTwice& t) {
+        return tokens[t.name].text == tokens[n.name].text;
+      });
+      if (same == named.end()) named.push_back({n.name, n.value, n.value});
+      else if (same->second == same->first && tokens[same->first].text != tokens[n.value].text) same->second = n.value;
+    }
+  std::erase_if(named, [&](const NameGivenTwice& t) {
+    if (t.second == t.first) return true;
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+      if (!naming_name[k] && tokens[k].text == tokens[t.name].text && mentions_name(tokens, k)) return false;
+    return true;
+  });
+  return named;
+}
+
+// Whether the word path doubts every reading of the question it reads as `tokens`
+// (`answer_by_readers`), whatever else the readings find: a word that negates or turns it
+// (`doubt_negations`), a name it gives two values and speaks of (`doubt_names_given_twice`),
+// or one it speaks of as a value and never gives (`doubt_names_never_given`). No later step
+// takes those doubts back.
+bool reader_detail::doubts_every_reading(std::span<const Token> tokens, const NamedQuestion& question) {
+  if (!question.context.never_given.empty()) return true;
+  QuestionFacts facts(tokens);
+  if (negating_word(facts) != nullptr) return true;
+  return !names_given_twice(question.as_written.empty() ? tokens : question.as_written).empty();
 }
 
 }  // namespace ov
