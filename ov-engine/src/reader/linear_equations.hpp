@@ -20,11 +20,20 @@ namespace ov::reader_detail {
 // of coefficients per equation, one column per unknown in the order the question lists
 // them, else in their letters' usual order, an unknown an equation leaves out having 0.
 // The tokens [first, last] it spans.
+// A coefficient or a right-hand side written as a fraction that no decimal writes ("(1/3)x",
+// "⅔y", "= ⅓"), as typed and as the nearest double it is read as.
+struct RoundedCoefficient {
+  std::string typed;
+  std::string nearest;
+  bool right_side = false;
+};
+
 struct EquationSystem {
   JsonValue coefficients;  // rows
   JsonValue right_side;    // one number per equation
   std::vector<std::string> unknowns;
   std::vector<std::size_t> listed;  // the tokens of their names where the question lists them
+  RoundedCoefficient rounded;       // the first such coefficient; empty where every one is exact
   std::size_t first = 0;
   std::size_t last = 0;
 };
