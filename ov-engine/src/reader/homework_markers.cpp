@@ -96,8 +96,9 @@ std::size_t past_part_label(std::span<const Token> t, std::size_t k, bool senten
     }
     return false;
   };
+  // Nor is one typed against what follows it ("(6)Y", "(5)C": a coefficient).
   if (k + 2 < t.size() && is_sheet_mark(t[k], "(") && is_part_label(t[k + 1]) && is_sheet_mark(t[k + 2], ")") &&
-      !term_of_equation(k + 3) &&
+      !term_of_equation(k + 3) && (k + 3 >= t.size() || t[k + 3].spaced || t[k + 3].opens_line) &&
       (sentence_start || (t[k].spaced && k + 3 < t.size() && capitalised(t[k + 3])) || labels_a_part_in_series(t, k)))
     return k + 3;
   if (!sentence_start || k + 1 >= t.size() || !is_part_label(t[k])) return k;

@@ -323,13 +323,17 @@ std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, st
     // holds it.
     if (const std::optional<WrittenFraction> fraction = written_fraction(t, k)) {
       if (fraction->decimal) {
-        const Token written{*fraction->decimal, *fraction->decimal, 0.0, false, TokenKind::Number, false, {}};
-        if (sign_mark && is_signed_number(written)) return std::nullopt;
-        term.typed = signed_text(written, sign);
+        // The sign before the parentheses times the sign in them ("+ (-1)B", "-(-2)x").
+        std::string_view digits = *fraction->decimal;
+        const bool negative = digits.starts_with('-') != (sign < 0);
+        if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
+        term.typed = negative ? "-" : "";
+        term.typed.append(digits);
         term.value = detail::read_decimal(term.typed).value_or(NAN);
       } else {
         term.value = sign * fraction->nearest;
-        term.rounded = (sign < 0 ? "-" : "") + fraction->typed;
+        term.rounded = sign < 0 ? "-" : "";
+        term.rounded.append(fraction->typed);
       }
       if (!std::isfinite(term.value)) return std::nullopt;
       number = true;
@@ -677,10 +681,12 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
 namespace {
 
 // Whether the ")" at `k` closes the label of what follows ("(a) x + y = 3", "b) ..."): one
-// word or number, in parentheses or not, that stands apart from what is before it. Any other
-// ")" closes a factor of a term ("3(y)", "(1/2)b", "f(x)").
+// word or unsigned number, in parentheses or not, that stands apart from what is before it
+// and from what follows. Any other ")" closes a factor of a term ("3(y)", "(1/2)b", "(-1)B",
+// "f(x)").
 bool closes_label(std::span<const Token> t, std::size_t k) {
-  if (k == 0 || !is_mark(t[k], ")") || (t[k - 1].kind != TokenKind::Word && t[k - 1].kind != TokenKind::Number))
+  if (k == 0 || k + 1 >= t.size() || !is_mark(t[k], ")") || !t[k + 1].spaced ||
+      !(t[k - 1].kind == TokenKind::Word || (t[k - 1].kind == TokenKind::Number && !is_signed_number(t[k - 1]))))
     return false;
   const auto apart = [&](std::size_t m) { return m == 0 || t[m].spaced || t[m].opens_line; };
   if (k >= 2 && is_mark(t[k - 2], "(")) return apart(k - 2);
