@@ -87,12 +87,12 @@ std::size_t past_part_label(std::span<const Token> t, std::size_t k, bool senten
   // A letter in parentheses that a sign written apart or an "=" follows, an "=" in its
   // clause, is a term of an equation ("(a) - 3(b) = -34"), no label ("(c) - v; (d) u - v").
   const auto term_of_equation = [&](std::size_t after) {
-    if (after >= t.size() || !(is_sheet_mark(t[after], "=") || ((is_sheet_mark(t[after], "-") || is_sheet_mark(t[after], "+")) &&
-                                                                after + 1 < t.size() && t[after + 1].spaced)))
-      return false;
+    const bool sign_apart = after + 1 < t.size() && (is_sheet_mark(t[after], "-") || is_sheet_mark(t[after], "+")) &&
+                            t[after + 1].spaced;
+    if (after >= t.size() || !(is_sheet_mark(t[after], "=") || sign_apart)) return false;
     for (std::size_t m = after; m < t.size() && (m == after || !t[m].opens_line); ++m) {
       if (is_sheet_mark(t[m], "=")) return true;
-      if (is_sheet_mark(t[m], ",") || is_sheet_mark(t[m], ";") || in_punctuation_set(t[m], SENTENCE_PUNCTUATION)) return false;
+      if (is_sheet_mark(t[m], ",") || in_punctuation_set(t[m], SENTENCE_PUNCTUATION)) return false;
     }
     return false;
   };

@@ -64,7 +64,8 @@ std::size_t letter_length(std::string_view text) {
   // α to ο are CE B1 to CE BF, π to ω CF 80 to CF 89.
   const auto lead = static_cast<unsigned char>(text[0]);
   const auto trail = static_cast<unsigned char>(text[1]);
-  const bool greek = (lead == 0xCE && trail >= 0xB1 && trail <= 0xBF) || (lead == 0xCF && trail >= 0x81 && trail <= 0x89);
+  const bool greek =
+      (lead == 0xCE && trail >= 0xB1 && trail <= 0xBF) || (lead == 0xCF && trail >= 0x81 && trail <= 0x89);
   return greek ? 2 : 0;
 }
 
@@ -173,7 +174,7 @@ struct Term {
   double value = 0.0;
   std::string typed;  // the number as typed, signed; empty where none is written
   bool alone = false;  // the one term of its side
-  std::string rounded{};  // a fraction no decimal writes, as typed ("1/3"), of which `value` is the nearest double
+  std::string rounded{};  // a fraction no decimal writes, as typed ("1/3"): `value` is its nearest double
 };
 
 // A number as typed with the sign written before it ("- 2.5" is "-2.5"); empty where the
@@ -294,10 +295,11 @@ bool parenthesised_unknown(std::span<const Token> t, std::size_t k) {
 
 bool opens_equation(std::span<const Token> t, std::size_t k);
 
-// Whether a token can open an equation: a sign, a coefficient or an unknown, alone or
-// first of a word of several ("x-y-z").
+// Whether a token can open an equation: a sign, a coefficient (a fraction too, "½", "(1/2)")
+// or an unknown (in parentheses too), alone or first of a word of several ("x-y-z").
 bool could_open_equation(const Token& t) {
-  return is_mark(t, "+") || is_mark(t, "-") || t.kind == TokenKind::Number || is_mark(t, "(") || is_vulgar_fraction(t) ||
+  return is_mark(t, "+") || is_mark(t, "-") || t.kind == TokenKind::Number || is_mark(t, "(") ||
+         is_vulgar_fraction(t) ||
          (t.kind == TokenKind::Word && is_unknown_name(std::string_view(t.text).substr(0, t.text.find('-'))));
 }
 
@@ -554,7 +556,9 @@ void usual_order(std::vector<std::string>& unknowns) {
     return;
   }
   const std::string_view first_letter = std::string_view(unknowns.front()).substr(0, letter_length(unknowns.front()));
-  const auto indexed_as_first = [&](const std::string& name) { return name.starts_with(first_letter) && !letter(name); };
+  const auto indexed_as_first = [&](const std::string& name) {
+    return name.starts_with(first_letter) && !letter(name);
+  };
   if (std::all_of(unknowns.begin(), unknowns.end(), indexed_as_first))
     std::sort(unknowns.begin(), unknowns.end(), [](const std::string& a, const std::string& b) {
       return index_of_unknown(a) < index_of_unknown(b);
@@ -663,7 +667,8 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
     for (const Term& term : e.terms)
       if (term.unknown.empty()) constants.push_back(&term);
     if (constants.size() == 1 && !constants.front()->rounded.empty() && s.rounded.typed.empty())
-      s.rounded = RoundedCoefficient{constants.front()->rounded, list_number(-constants.front()->value).number_text(), true};
+      s.rounded =
+          RoundedCoefficient{constants.front()->rounded, list_number(-constants.front()->value).number_text(), true};
     std::optional<JsonValue> value = added_up(constants, true);
     if (!value) return std::nullopt;
     rows.push_back(JsonValue::array(std::move(entries)));
@@ -694,8 +699,8 @@ bool closes_label(std::span<const Token> t, std::size_t k) {
 }
 
 // Whether the tokens before `i` end an equation the reader did not read, joined to what
-// starts at `i` as the equations of a system are ("a + ½b = 2, a - b = 5" where a third is
-// written, "x^2 + y = 5, x - y = 1, ..."): a system read from `i` would be read short of it.
+// starts at `i` as the equations of a system are ("a + (1/0)b = 2, a - b = 5", "x^2 + y = 5,
+// x - y = 1, x + y = 3"): a system read from `i` would be read short of it.
 // The terms and signs of a formula back from the joining word, an "=" among them, that are
 // more than a name given a number ("Let a = 2, x + y = 3, ..."), back over such namings too
 // ("a + ⅓b = 2, b = 1, a - b = 5").

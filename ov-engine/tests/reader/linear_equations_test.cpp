@@ -77,7 +77,8 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
       // decimal; an unknown in parentheses is the unknown, whatever sign or number is before it.
       {"Solve a + (1/2)b = 2, a - b = 5.", R"(A=[[1,0.5],[1,-1]] b=[2,5])"},
       {"Solve a + \u00bdb = 2, a \u2212 b = 5.", R"(A=[[1,0.5],[1,-1]] b=[2,5])"},
-      {"Solve for x, z, y: x + 3(y) = -14; 2(z) + y - x = -6; -y = 4.", R"(A=[[1,0,3],[-1,2,1],[0,0,-1]] b=[-14,-6,4])"},
+      {"Solve for x, z, y: x + 3(y) = -14; 2(z) + y - x = -6; -y = 4.",
+       R"(A=[[1,0,3],[-1,2,1],[0,0,-1]] b=[-14,-6,4])"},
       {"Solve -(x) + (-2)y = 3, (3/8)x - (-2)*(y) = \u00be.", R"(A=[[-1,-2],[0.375,2]] b=[3,0.75])"},
       // Greek letters are unknowns too, in the alphabet's order.
       {"Solve \u03b2 + 2\u03b1 = 1, \u03b1 \u2212 \u03b2 = 5.", R"(A=[[2,1],[1,-1]] b=[1,5])"},
