@@ -119,6 +119,18 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
       // Where lines meet, one of them given by x alone: y = 2x + 1, x = 3 at (3, 7).
       {"Find the intersection of the lines y = 2x + 1 and x = 3.", "SOLVED", "solve_linear_system",
        R"({"A": [[-2, 1], [1, 0]], "b": [1, 3]})", "solution", {3, 7}},
+      // Every coefficient as written, a fraction or a name in parentheses too, and Greek
+      // unknowns: a + b/2 = 2, a - b = 5 at (3, -2); x + 3y = -14, 2z + y - x = -6, -y = 4 at
+      // x = -2, z = -2, y = -4; a + b = 1, 2a - b = 5 at (2, -1), and 2a + b = 3, a - b = 0 at
+      // (1, 1).
+      {"Solve a + (1/2)b = 2, a \u2212 b = 5.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 0.5], [1, -1]], "b": [2, 5]})", "solution", {3, -2}},
+      {"Solve for x, z, y: x + 3(y) = -14; 2(z) + y - x = -6; -y = 4.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 0, 3], [-1, 2, 1], [0, 0, -1]], "b": [-14, -6, 4]})", "solution", {-2, -2, -4}},
+      {"Find \u03b1 and \u03b2 with \u03b1 + \u03b2 = 1 and 2\u03b1 \u2212 \u03b2 = 5.", "SOLVED",
+       "solve_linear_system", R"({"A": [[1, 1], [2, -1]], "b": [1, 5]})", "solution", {2, -1}},
+      {"Solve for \u03b8 and \u03bb: 2\u03b8 + \u03bb = 3, \u03b8 - \u03bb = 0.", "SOLVED", "solve_linear_system",
+       R"({"A": [[2, 1], [1, -1]], "b": [3, 0]})", "solution", {1, 1}},
   };
   const char* stated[] = {R"(["x","y","z"])",     R"(["x","y","z"])",     R"(["x","y"])",
                           R"(["x","y"])",         R"(["x","y","z"])",     R"(["x","y","z","w"])",
@@ -129,7 +141,8 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
                           R"(["x","y","z","w"])", R"(["a","b","c"])",     R"(["x","y"])",
                           R"(["A","B"])",         R"(["A","B","C"])",     R"(["a","A"])",
                           R"(["x","y"])",         R"(["u","v"])",         R"(["x","y"])",
-                          R"(["x","y"])",         R"(["x","y"])"};
+                          R"(["x","y"])",         R"(["x","y"])",         R"(["a","b"])",
+                          R"(["x","z","y"])",     "[\"\u03b1\",\"\u03b2\"]", "[\"\u03b8\",\"\u03bb\"]"};
   static_assert(std::size(stated) == std::size(cases));
   expect_asked_forms(linear_algebra_model(), cases);
   for (std::size_t k = 0; k < std::size(cases); ++k)
@@ -209,6 +222,10 @@ TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
       // A system met on the way to another request leaves that request its own form.
       {"Last week we met the system 2x + y = 3, x - y = 0. Now find the determinant of [[2, 1], [1, 3]].",
        "determinant_2x2", R"({"A": [[2, 1], [1, 3]]})", "[]"},
+      // A third, which a form holds only rounded, is in it so for the user to see before it
+      // is solved.
+      {"Solve (1/3)x + y = 2, x - y = 2.", "solve_2x2_system",
+       R"({"A": [[0.3333333333333333, 1], [1, -1]], "b": [2, 2]})", "[]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);

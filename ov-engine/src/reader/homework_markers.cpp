@@ -84,7 +84,21 @@ bool labels_a_part_in_series(std::span<const Token> t, std::size_t k) {
 // too; one closed by "." ("a. Find", "1. 5x - y = 10"), which a sentence's own last number
 // could be, only a line or the question.
 std::size_t past_part_label(std::span<const Token> t, std::size_t k, bool sentence_start, bool line_start) {
+  // A letter in parentheses that a sign written apart or an "=" follows, an "=" in its
+  // clause, is a term of an equation ("(a) - 3(b) = -34"), no label ("(c) - v; (d) u - v").
+  const auto term_of_equation = [&](std::size_t after) {
+    const bool sign_apart = after + 1 < t.size() && (is_sheet_mark(t[after], "-") || is_sheet_mark(t[after], "+")) &&
+                            t[after + 1].spaced;
+    if (after >= t.size() || !(is_sheet_mark(t[after], "=") || sign_apart)) return false;
+    for (std::size_t m = after; m < t.size() && (m == after || !t[m].opens_line); ++m) {
+      if (is_sheet_mark(t[m], "=")) return true;
+      if (is_sheet_mark(t[m], ",") || in_punctuation_set(t[m], SENTENCE_PUNCTUATION)) return false;
+    }
+    return false;
+  };
+  // Nor is one typed against what follows it ("(6)Y", "(5)C": a coefficient).
   if (k + 2 < t.size() && is_sheet_mark(t[k], "(") && is_part_label(t[k + 1]) && is_sheet_mark(t[k + 2], ")") &&
+      !term_of_equation(k + 3) && (k + 3 >= t.size() || t[k + 3].spaced || t[k + 3].opens_line) &&
       (sentence_start || (t[k].spaced && k + 3 < t.size() && capitalised(t[k + 3])) || labels_a_part_in_series(t, k)))
     return k + 3;
   if (!sentence_start || k + 1 >= t.size() || !is_part_label(t[k])) return k;

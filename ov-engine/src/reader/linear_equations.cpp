@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,16 +55,31 @@ std::optional<std::size_t> for_each_index_digit(std::string_view after_letter, D
   return count;
 }
 
+// The bytes of the letter that opens an unknown's name: a Latin letter, or a small Greek one
+// ("α", "β", "θ": homework names unknowns so too), but not π, which is the number; 0 for
+// any other start.
+std::size_t letter_length(std::string_view text) {
+  if (!text.empty() && detail::is_ascii_letter(static_cast<unsigned char>(text[0]))) return 1;
+  if (text.size() < 2) return 0;
+  // α to ο are CE B1 to CE BF, π to ω CF 80 to CF 89.
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const auto trail = static_cast<unsigned char>(text[1]);
+  const bool greek =
+      (lead == 0xCE && trail >= 0xB1 && trail <= 0xBF) || (lead == 0xCF && trail >= 0x81 && trail <= 0x89);
+  return greek ? 2 : 0;
+}
+
 }  // namespace
 
 bool is_unknown_name(std::string_view text) {
-  constexpr std::size_t kLongestTyped = 4;  // "x_12", "x123"
+  constexpr std::size_t kLongestTyped = 3;  // after the letter: "_12", "123"
   constexpr std::size_t kMostSubscripts = 2;
-  if (text.empty() || !detail::is_ascii_letter(static_cast<unsigned char>(text[0]))) return false;
-  if (text.size() == 1) return true;
-  const bool typed = text[1] == '_' || detail::is_ascii_digit(static_cast<unsigned char>(text[1]));
-  if (typed && text.size() > kLongestTyped) return false;
-  const std::optional<std::size_t> digits = for_each_index_digit(text.substr(1), [](unsigned) {});
+  const std::size_t letter = letter_length(text);
+  if (letter == 0) return false;
+  if (text.size() == letter) return true;
+  const bool typed = text[letter] == '_' || detail::is_ascii_digit(static_cast<unsigned char>(text[letter]));
+  if (typed && text.size() - letter > kLongestTyped) return false;
+  const std::optional<std::size_t> digits = for_each_index_digit(text.substr(letter), [](unsigned) {});
   return digits && (typed || *digits <= kMostSubscripts);
 }
 
@@ -158,6 +174,7 @@ struct Term {
   double value = 0.0;
   std::string typed;  // the number as typed, signed; empty where none is written
   bool alone = false;  // the one term of its side
+  std::string rounded{};  // a fraction no decimal writes, as typed ("1/3"): `value` is its nearest double
 };
 
 // A number as typed with the sign written before it ("- 2.5" is "-2.5"); empty where the
@@ -177,12 +194,112 @@ Term moved(Term term) {
 }
 
 
+// The numerator and denominator of a fraction typed as one character ("½", "⅓"), or nothing.
+std::optional<std::pair<std::int64_t, std::int64_t>> vulgar_fraction(std::string_view text) {
+  static constexpr struct {
+    std::string_view text;
+    std::int64_t numerator;
+    std::int64_t denominator;
+  } kFractions[] = {
+      {"\u00BC", 1, 4}, {"\u00BD", 1, 2}, {"\u00BE", 3, 4}, {"\u2150", 1, 7}, {"\u2151", 1, 9},
+      {"\u2152", 1, 10}, {"\u2153", 1, 3}, {"\u2154", 2, 3}, {"\u2155", 1, 5}, {"\u2156", 2, 5},
+      {"\u2157", 3, 5}, {"\u2158", 4, 5}, {"\u2159", 1, 6}, {"\u215A", 5, 6}, {"\u215B", 1, 8},
+      {"\u215C", 3, 8}, {"\u215D", 5, 8}, {"\u215E", 7, 8},
+  };
+  for (const auto& f : kFractions)
+    if (f.text == text) return std::pair{f.numerator, f.denominator};
+  return std::nullopt;
+}
+
+bool is_vulgar_fraction(const Token& t) { return t.kind == TokenKind::Punct && vulgar_fraction(t.text).has_value(); }
+
+// A whole number as typed ("3", "-12"), or nothing.
+std::optional<std::int64_t> whole_number(const Token& t) {
+  if (t.kind != TokenKind::Number) return std::nullopt;
+  std::string_view text = t.text;
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value >= kExactLimit || value <= -kExactLimit)
+    return std::nullopt;
+  return value;
+}
+
+// The fraction p/q as the decimal text that writes it exactly; nothing where none does (a
+// third: q has a prime factor other than 2 and 5) or it needs more places than are read.
+std::optional<std::string> fraction_decimal(std::int64_t p, std::int64_t q) {
+  if (q == 0) return std::nullopt;
+  if (q < 0) {
+    p = -p;
+    q = -q;
+  }
+  const std::int64_t common = std::gcd(p < 0 ? -p : p, q);
+  p /= common;
+  q /= common;
+  std::size_t places = 0;
+  std::int64_t scale = 1;  // 10^places / q, once q is a factor of 10^places
+  std::int64_t rest = q;
+  while (rest % 10 == 0 || rest % 2 == 0 || rest % 5 == 0) {
+    if (rest % 10 == 0) rest /= 10;
+    else if (rest % 2 == 0) rest /= 2, scale *= 5;
+    else rest /= 5, scale *= 2;
+    if (++places > kMostPlaces) return std::nullopt;
+  }
+  if (rest != 1) return std::nullopt;
+  std::int64_t count = 0;
+  if (__builtin_mul_overflow(p, scale, &count) || count >= kExactLimit || count <= -kExactLimit) return std::nullopt;
+  return decimal_text(DecimalCount{count, places});
+}
+
+// A coefficient written as a fraction from `k`, and the token after it: one character ("½"),
+// or a number or a quotient of whole numbers in parentheses ("(1/2)", "(-3)"). The decimal
+// that writes it exactly, or nothing in `decimal` where none does.
+struct WrittenFraction {
+  std::string typed;  // "1/3", "⅓"
+  std::optional<std::string> decimal;
+  double nearest = 0.0;  // the double nearest to it, where no decimal writes it
+  std::size_t next = 0;
+};
+
+// A fraction of whole numbers, the double nearest to it where no decimal writes it: both
+// are doubles exactly, so that their quotient is rounded once.
+WrittenFraction fraction_of(std::string typed, std::int64_t p, std::int64_t q, std::size_t next) {
+  std::optional<std::string> decimal = fraction_decimal(p, q);
+  const double nearest = decimal ? 0.0 : static_cast<double>(p) / static_cast<double>(q);
+  return WrittenFraction{std::move(typed), std::move(decimal), nearest, next};
+}
+
+std::optional<WrittenFraction> written_fraction(std::span<const Token> t, std::size_t k) {
+  if (k >= t.size()) return std::nullopt;
+  if (const auto f = vulgar_fraction(t[k].kind == TokenKind::Punct ? t[k].text : std::string_view()))
+    return fraction_of(t[k].text, f->first, f->second, k + 1);
+  if (!is_mark(t[k], "(") || k + 2 >= t.size() || t[k + 1].kind != TokenKind::Number) return std::nullopt;
+  if (is_mark(t[k + 2], ")")) {
+    if (!std::isfinite(t[k + 1].value) || t[k + 1].text.find_first_of("eE") != std::string::npos) return std::nullopt;
+    return WrittenFraction{t[k + 1].text, std::string(t[k + 1].text), 0.0, k + 3};
+  }
+  if (k + 4 >= t.size() || !is_mark(t[k + 2], "/") || !is_mark(t[k + 4], ")") || t[k + 3].text.starts_with('-') ||
+      t[k + 3].text.starts_with('+'))
+    return std::nullopt;
+  const std::optional<std::int64_t> p = whole_number(t[k + 1]);
+  const std::optional<std::int64_t> q = whole_number(t[k + 3]);
+  if (!p || !q || *q == 0) return std::nullopt;
+  return fraction_of(t[k + 1].text + "/" + t[k + 3].text, *p, *q, k + 5);
+}
+
+// Whether an unknown's name stands in parentheses at `k` ("(y)" of "3(y)", "-(y)").
+bool parenthesised_unknown(std::span<const Token> t, std::size_t k) {
+  return k + 2 < t.size() && is_mark(t[k], "(") && t[k + 1].kind == TokenKind::Word &&
+         is_unknown_name(t[k + 1].text) && is_mark(t[k + 2], ")");
+}
+
 bool opens_equation(std::span<const Token> t, std::size_t k);
 
-// Whether a token can open an equation: a sign, a coefficient or an unknown, alone or
-// first of a word of several ("x-y-z").
+// Whether a token can open an equation: a sign, a coefficient (a fraction too, "½", "(1/2)")
+// or an unknown (in parentheses too), alone or first of a word of several ("x-y-z").
 bool could_open_equation(const Token& t) {
-  return is_mark(t, "+") || is_mark(t, "-") || t.kind == TokenKind::Number ||
+  return is_mark(t, "+") || is_mark(t, "-") || t.kind == TokenKind::Number || is_mark(t, "(") ||
+         is_vulgar_fraction(t) ||
          (t.kind == TokenKind::Word && is_unknown_name(std::string_view(t.text).substr(0, t.text.find('-'))));
 }
 
@@ -203,7 +320,30 @@ std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, st
     if (sign_mark && ++k >= t.size()) return std::nullopt;
     Term term{std::string(), sign, std::string()};
     bool number = false;
-    if (t[k].kind == TokenKind::Number) {
+    // A coefficient written as a fraction ("(1/2)b", "½b", "(-3)x") is exactly its decimal;
+    // one that no decimal writes exactly (a third) is the double nearest to it, as a form
+    // holds it.
+    if (const std::optional<WrittenFraction> fraction = written_fraction(t, k)) {
+      if (fraction->decimal) {
+        // The sign before the parentheses times the sign in them ("+ (-1)B", "-(-2)x").
+        std::string_view digits = *fraction->decimal;
+        const bool negative = digits.starts_with('-') != (sign < 0);
+        if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
+        term.typed = negative ? "-" : "";
+        term.typed.append(digits);
+        term.value = detail::read_decimal(term.typed).value_or(NAN);
+      } else {
+        term.value = sign * fraction->nearest;
+        term.rounded = sign < 0 ? "-" : "";
+        term.rounded.append(fraction->typed);
+      }
+      if (!std::isfinite(term.value)) return std::nullopt;
+      number = true;
+      k = fraction->next;
+      if (k + 1 < t.size() && is_mark(t[k], "*") &&
+          ((t[k + 1].kind == TokenKind::Word && is_unknown_name(t[k + 1].text)) || parenthesised_unknown(t, k + 1)))
+        ++k;
+    } else if (t[k].kind == TokenKind::Number) {
       if ((sign_mark && is_signed_number(t[k])) || !(t[k].value == t[k].value)) return std::nullopt;
       term.value = sign * t[k].value;
       term.typed = signed_text(t[k], sign);
@@ -224,7 +364,8 @@ std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, st
         term.value = detail::read_decimal(*product).value_or(NAN);
         k = f + 1;
       }
-      if (k + 1 < t.size() && is_mark(t[k], "*") && t[k + 1].kind == TokenKind::Word && is_unknown_name(t[k + 1].text))
+      if (k + 1 < t.size() && is_mark(t[k], "*") &&
+          ((t[k + 1].kind == TokenKind::Word && is_unknown_name(t[k + 1].text)) || parenthesised_unknown(t, k + 1)))
         ++k;
     }
     // "x-y-z" is one word of three unknowns, the last two subtracted; a coefficient and its
@@ -237,13 +378,16 @@ std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, st
       out.push_back(std::move(term));
       return k;
     }
-    if (k < t.size() && t[k].kind == TokenKind::Word && !(number && t[k].opens_line))
+    // An unknown in parentheses is the unknown ("3(y)", "-(y)").
+    const bool parenthesised = k < t.size() && !(number && t[k].opens_line) && parenthesised_unknown(t, k);
+    if (parenthesised) pieces.push_back(t[k + 1].text);
+    else if (k < t.size() && t[k].kind == TokenKind::Word && !(number && t[k].opens_line))
       for_each_piece(std::string_view(t[k].text), '-', [&](std::string_view p) { pieces.push_back(p); });
     if (!pieces.empty() && std::all_of(pieces.begin(), pieces.end(), is_unknown_name)) {
-      for (std::size_t p = 0; p < pieces.size(); ++p)
-        out.push_back(p == 0 ? Term{std::string(pieces[p]), term.value, term.typed}
-                             : Term{std::string(pieces[p]), -1.0, std::string()});
-      ++k;
+      term.unknown = std::string(pieces.front());
+      out.push_back(std::move(term));
+      for (std::size_t p = 1; p < pieces.size(); ++p) out.push_back(Term{std::string(pieces[p]), -1.0, std::string()});
+      k += parenthesised ? 3 : 1;
     } else if (number && (pieces.empty() || t[k].spaced || t[k].opens_line)) {
       out.push_back(std::move(term));  // a constant; a word apart from it is no factor of it
     } else {
@@ -290,7 +434,7 @@ bool names_a_number(const Equation& e) {
   if (e.terms.size() != 2) return false;
   const Term& a = e.terms.front();
   const Term& b = e.terms.back();
-  const auto letter = [](const Term& term) { return !term.unknown.empty() && term.typed.empty() && term.value > 0; };
+  const auto letter = [](const Term& term) { return !term.unknown.empty() && term.typed.empty() && term.value == 1.0; };
   const auto number = [](const Term& term) { return term.unknown.empty() && term.alone; };
   return a.alone && b.alone && ((letter(a) && number(b)) || (letter(b) && number(a)));
 }
@@ -342,7 +486,7 @@ bool line_writes_equation(std::span<const Token> t, std::size_t k) {
 // The index of an unknown's name ("x2", "x_10", "x₂"), 0 for none.
 unsigned index_of_unknown(std::string_view name) {
   unsigned value = 0;
-  for_each_index_digit(name.substr(1), [&](unsigned digit) { value = value * 10 + digit; });
+  for_each_index_digit(name.substr(letter_length(name)), [&](unsigned digit) { value = value * 10 + digit; });
   return value;
 }
 
@@ -385,16 +529,23 @@ bool listed_order(std::span<const Token> t, std::size_t first, std::size_t end, 
 
 // The unknowns in the usual order of their letters, where they are all letters of one run:
 // x, y, z then w or t; a, b, c, d, ...; p, q, r, s, t; u, v, w; or one letter with indices,
-// x1, x2, ..., x10. Otherwise as they are, first written first.
+// x1, x2, ..., x10; Greek letters in the alphabet's order (α, β, γ, δ). Otherwise as they
+// are, first written first.
 void usual_order(std::vector<std::string>& unknowns) {
   static constexpr std::string_view kRuns[] = {"xyzwt", "abcdefgh", "pqrst", "uvw"};
-  const auto letter = [](const std::string& name) { return name.size() == 1; };
+  const auto letter = [](const std::string& name) { return name.size() == letter_length(name); };
+  // The UTF-8 of Greek letters orders as the alphabet does.
+  const auto greek = [&](const std::string& name) { return letter(name) && name.size() == 2; };
+  if (std::all_of(unknowns.begin(), unknowns.end(), greek)) {
+    std::sort(unknowns.begin(), unknowns.end());
+    return;
+  }
   // Capitals run as their small letters do (A, B, C, D); of a letter in both cases, the
   // first written comes first.
   const auto place = [](std::string_view run, const std::string& name) {
     return run.find(detail::ascii_lower(name[0]));
   };
-  if (std::all_of(unknowns.begin(), unknowns.end(), letter)) {
+  if (std::all_of(unknowns.begin(), unknowns.end(), letter) && std::none_of(unknowns.begin(), unknowns.end(), greek)) {
     for (std::string_view run : kRuns) {
       const auto in_run = [&](const std::string& name) { return place(run, name) != std::string_view::npos; };
       if (!std::all_of(unknowns.begin(), unknowns.end(), in_run)) continue;
@@ -404,7 +555,10 @@ void usual_order(std::vector<std::string>& unknowns) {
     }
     return;
   }
-  const auto indexed_as_first = [&](const std::string& name) { return name[0] == unknowns.front()[0] && !letter(name); };
+  const std::string_view first_letter = std::string_view(unknowns.front()).substr(0, letter_length(unknowns.front()));
+  const auto indexed_as_first = [&](const std::string& name) {
+    return name.starts_with(first_letter) && !letter(name);
+  };
   if (std::all_of(unknowns.begin(), unknowns.end(), indexed_as_first))
     std::sort(unknowns.begin(), unknowns.end(), [](const std::string& a, const std::string& b) {
       return index_of_unknown(a) < index_of_unknown(b);
@@ -424,8 +578,8 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
     // than read short of it. A line that follows the last equation and is none ("a) find
     // the solution") ends the system.
     if (k < t.size() && !equation_at(t, k) &&
-        (is_mark(t[k], "+") || is_mark(t[k], "-") || t[k].kind == TokenKind::Number ||
-         (t[k].kind == TokenKind::Word && is_unknown_name(t[k].text)))) {
+        (is_mark(t[k], "+") || is_mark(t[k], "-") || t[k].kind == TokenKind::Number || is_mark(t[k], "(") ||
+         is_vulgar_fraction(t[k]) || (t[k].kind == TokenKind::Word && is_unknown_name(t[k].text)))) {
       if (!t[k].opens_line || line_writes_equation(t, k)) return std::nullopt;
       break;
     }
@@ -503,6 +657,8 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
       std::vector<const Term*> of;
       for (const Term& term : e.terms)
         if (term.unknown == unknown) of.push_back(&term);
+      if (of.size() == 1 && !of.front()->rounded.empty() && s.rounded.typed.empty())
+        s.rounded = RoundedCoefficient{of.front()->rounded, list_number(of.front()->value).number_text()};
       std::optional<JsonValue> entry = added_up(of, false);
       if (!entry) return std::nullopt;
       entries.push_back(std::move(*entry));
@@ -510,6 +666,9 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
     std::vector<const Term*> constants;
     for (const Term& term : e.terms)
       if (term.unknown.empty()) constants.push_back(&term);
+    if (constants.size() == 1 && !constants.front()->rounded.empty() && s.rounded.typed.empty())
+      s.rounded =
+          RoundedCoefficient{constants.front()->rounded, list_number(-constants.front()->value).number_text(), true};
     std::optional<JsonValue> value = added_up(constants, true);
     if (!value) return std::nullopt;
     rows.push_back(JsonValue::array(std::move(entries)));
@@ -520,6 +679,58 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
   s.first = i;
   s.last = equations.back().end - 1;
   return s;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the ")" at `k` closes the label of what follows ("(a) x + y = 3", "b) ..."): one
+// word or unsigned number, in parentheses or not, that stands apart from what is before it
+// and from what follows. Any other ")" closes a factor of a term ("3(y)", "(1/2)b", "(-1)B",
+// "f(x)").
+bool closes_label(std::span<const Token> t, std::size_t k) {
+  if (k == 0 || k + 1 >= t.size() || !is_mark(t[k], ")") || !t[k + 1].spaced ||
+      !(t[k - 1].kind == TokenKind::Word || (t[k - 1].kind == TokenKind::Number && !is_signed_number(t[k - 1]))))
+    return false;
+  const auto apart = [&](std::size_t m) { return m == 0 || t[m].spaced || t[m].opens_line; };
+  if (k >= 2 && is_mark(t[k - 2], "(")) return apart(k - 2);
+  return apart(k - 1);
+}
+
+// Whether the tokens before `i` end an equation the reader did not read, joined to what
+// starts at `i` as the equations of a system are ("a + (1/0)b = 2, a - b = 5", "x^2 + y = 5,
+// x - y = 1, x + y = 3"): a system read from `i` would be read short of it.
+// The terms and signs of a formula back from the joining word, an "=" among them, that are
+// more than a name given a number ("Let a = 2, x + y = 3, ..."), back over such namings too
+// ("a + ⅓b = 2, b = 1, a - b = 5").
+bool follows_unread_equation(std::span<const Token> t, std::size_t i) {
+  const auto term_material = [](const Token& m) {
+    return m.kind == TokenKind::Number || is_vulgar_fraction(m) ||
+           (m.kind == TokenKind::Word && is_unknown_name(std::string_view(m.text).substr(0, m.text.find('-')))) ||
+           (m.kind == TokenKind::Punct && m.text.size() == 1 &&
+            std::string_view("+-*/^=()").find(m.text[0]) != std::string_view::npos);
+  };
+  for (std::size_t k = i;;) {
+    const std::size_t joined = k;
+    if (!t[k].opens_line) {
+      if (k > 0 && t[k - 1].kind == TokenKind::Word && t[k - 1].word == "and") --k;
+      if (k > 0 && (is_mark(t[k - 1], ",") || is_mark(t[k - 1], ";"))) --k;
+      if (k == joined) return false;
+    }
+    std::size_t first = k;
+    bool equals = false;
+    while (first > 0 && term_material(t[first - 1])) {
+      --first;
+      equals = equals || is_mark(t[first], "=");
+      if (t[first].opens_line) break;
+    }
+    const bool naming = k - first == 3 && t[first].kind == TokenKind::Word && is_mark(t[first + 1], "=") &&
+                        t[first + 2].kind == TokenKind::Number;
+    if (!equals) return false;
+    if (!naming) return true;
+    k = first;
+  }
 }
 
 }  // namespace
@@ -539,6 +750,13 @@ static std::optional<EquationSystem> read_first_equation_system(std::span<const 
         i > 0 && tokens[i - 1].kind != TokenKind::Punct)
       continue;
     if (!could_open_equation(tokens[i])) continue;
+    // Nor after a factor of a term, a fraction typed as one character ("½b") or a
+    // parenthesis ("3(y) = 1", "(1/2)b"), nor at a parenthesis that is a function's ("f(x)").
+    if (i > 0 && !tokens[i].opens_line &&
+        (is_vulgar_fraction(tokens[i - 1]) || (is_mark(tokens[i - 1], ")") && !closes_label(tokens, i - 1)) ||
+         (is_mark(tokens[i], "(") && !tokens[i].spaced)))
+      continue;
+    if (follows_unread_equation(tokens, i)) continue;
     if (auto s = system_at(tokens, i)) return s;
   }
   return std::nullopt;
@@ -735,6 +953,11 @@ void place_equation_system(ReadingState& s) {
   for (std::size_t k = system->first; k <= system->last; ++k)
     if (s.used_tokens[k]) return;
   s.equations_first = system->first;
+  // A form holds a double: a third written in the system is in it only rounded, which the
+  // user is to see before it is solved.
+  if (const RoundedCoefficient& r = system->rounded; !r.typed.empty())
+    s.doubt((r.right_side ? right->symbol + " holds " : matrix->symbol + " holds the coefficient ") + r.typed +
+            " only as " + r.nearest + ", the nearest number a form takes");
   s.place(matrix->symbol, InputValue::json(system->coefficients));
   s.place(right->symbol, InputValue::json(system->right_side));
   s.reading.unknowns = system->unknowns;

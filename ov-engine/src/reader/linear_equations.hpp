@@ -15,22 +15,32 @@
 
 namespace ov::reader_detail {
 
+// A coefficient or a right-hand side written as a fraction that no decimal writes ("(1/3)x",
+// "⅔y", "= ⅓"), as typed and as the nearest double it is read as.
+struct RoundedCoefficient {
+  std::string typed;
+  std::string nearest;
+  bool right_side = false;
+};
+
 // Two equations or more, each a sum of terms "c x" (a number, a sign or nothing before an
-// unknown) equal to a number, joined by ",", ";" or "and", or written one a line: one row
-// of coefficients per equation, one column per unknown in the order the question lists
-// them, else in their letters' usual order, an unknown an equation leaves out having 0.
-// The tokens [first, last] it spans.
+// unknown; a fraction in parentheses or typed as one character, "(1/2)b", "½b"; the unknown
+// in parentheses, "3(y)", "-(y)") equal to a number, joined by ",", ";" or "and", or
+// written one a line: one row of coefficients per equation, one column per unknown in the
+// order the question lists them, else in their letters' usual order, an unknown an
+// equation leaves out having 0. The tokens [first, last] it spans.
 struct EquationSystem {
   JsonValue coefficients;  // rows
   JsonValue right_side;    // one number per equation
   std::vector<std::string> unknowns;
   std::vector<std::size_t> listed;  // the tokens of their names where the question lists them
+  RoundedCoefficient rounded;       // the first such coefficient; empty where every one is exact
   std::size_t first = 0;
   std::size_t last = 0;
 };
 
-// Whether a word can name an unknown of a system: a letter, perhaps with an index typed or
-// in subscript digits ("x", "x1", "x_2", "x₃").
+// Whether a word can name an unknown of a system: a letter, Latin or small Greek but π,
+// perhaps with an index typed or in subscript digits ("x", "x1", "x_2", "x₃", "α").
 bool is_unknown_name(std::string_view text);
 
 // The first system of linear equations the question writes; nothing when it writes none,

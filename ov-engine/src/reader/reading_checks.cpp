@@ -921,11 +921,13 @@ void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const Target
   // by", "the plane spanned by"), not which result is asked.
   const std::size_t named = asked.qualifier.size() - (asked.qualifier_ends_at_by ? 1 : 0);
   // The unknowns of the system the reading holds, listed ("Solve for w, x, y, z: ...", "Solve
-  // for P, Q, R: ..."), ask for its solution.
+  // for P, Q, R: ..."), ask for its solution; a Greek letter is compared by its name ("Solve
+  // for θ and λ: ...").
   const std::vector<std::string>& unknowns = s.reading.unknowns;
   const auto unknown = [&](const std::string& piece) {
-    return std::any_of(unknowns.begin(), unknowns.end(),
-                       [&](const std::string& u) { return detail::lower_full(u) == piece; });
+    return std::any_of(unknowns.begin(), unknowns.end(), [&](const std::string& u) {
+      return detail::lower_full(u) == piece || normalise_word(u) == piece;
+    });
   };
   for (const std::string& word : std::span(asked.qualifier).first(named))
     for (const std::string& piece : hyphen_parts(word)) {

@@ -160,12 +160,24 @@ bool asks_for_unknowns_of_system(std::span<const Token> tokens) {
     return t.kind == TokenKind::Word && reader_detail::is_unknown_name(t.text);
   };
   const auto sign = [](const Token& t) { return t.kind == TokenKind::Punct && (t.text == "+" || t.text == "-"); };
-  // A term of an equation: a coefficient or a sign before it, or a sign or "=" after it.
+  // A term of an equation: a coefficient or a sign before it, or a sign or "=" after it; the
+  // name may stand in parentheses ("3(y)"), the coefficient be a fraction ("(1/2)b", "½b").
+  const auto mark = [](const Token& t, std::string_view text) { return t.kind == TokenKind::Punct && t.text == text; };
+  const auto coefficient_end = [&](const Token& t) {
+    return t.kind == TokenKind::Number || sign(t) || mark(t, ")") ||
+           (t.kind == TokenKind::Punct && !t.text.empty() && static_cast<unsigned char>(t.text[0]) >= 0x80);
+  };
   const auto written_as_term = [&](std::string_view name) {
     for (std::size_t m = 0; m < tokens.size(); ++m) {
       if (tokens[m].text != name) continue;
-      if ((m > 0 && (tokens[m - 1].kind == TokenKind::Number || sign(tokens[m - 1]))) ||
-          (m + 1 < tokens.size() && (sign(tokens[m + 1]) || equals(tokens[m + 1]))))
+      std::size_t before = m;  // the token before the name, or before its parentheses; m for none
+      std::size_t after = m + 1;
+      if (m > 0 && m + 1 < tokens.size() && mark(tokens[m - 1], "(") && mark(tokens[m + 1], ")")) {
+        before = m - 1;
+        after = m + 2;
+      }
+      if ((before > 0 && coefficient_end(tokens[before - 1])) ||
+          (after < tokens.size() && (sign(tokens[after]) || equals(tokens[after]))))
         return true;
     }
     return false;

@@ -73,6 +73,15 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
       // other side's, the system square: the lines y = 2x + 1 and x = 3 meet at (3, 7).
       {"Solve 2 + 3y = 8 for y.", R"(A=[[3]] b=[6])"},
       {"Solve y = 2x + 1, x = 3.", R"(A=[[-2,1],[1,0]] b=[1,3])"},
+      // A coefficient as a fraction, in parentheses or typed as one character, is exactly its
+      // decimal; an unknown in parentheses is the unknown, whatever sign or number is before it.
+      {"Solve a + (1/2)b = 2, a - b = 5.", R"(A=[[1,0.5],[1,-1]] b=[2,5])"},
+      {"Solve a + \u00bdb = 2, a \u2212 b = 5.", R"(A=[[1,0.5],[1,-1]] b=[2,5])"},
+      {"Solve for x, z, y: x + 3(y) = -14; 2(z) + y - x = -6; -y = 4.",
+       R"(A=[[1,0,3],[-1,2,1],[0,0,-1]] b=[-14,-6,4])"},
+      {"Solve -(x) + (-2)y = 3, (3/8)x - (-2)*(y) = \u00be.", R"(A=[[-1,-2],[0.375,2]] b=[3,0.75])"},
+      // Greek letters are unknowns too, in the alphabet's order.
+      {"Solve \u03b2 + 2\u03b1 = 1, \u03b1 \u2212 \u03b2 = 5.", R"(A=[[2,1],[1,-1]] b=[1,5])"},
   };
   for (const auto& c : cases) {
     const Reading r = read_as("solve_linear_system", c.question);
@@ -104,6 +113,14 @@ TEST(LinearEquations, ReadNoSystemTheyCannotReadWhole) {
       "Compute u . v for u = 2i - 3j + k and v = -i + 4j + 2k.",
       "Solve x^2 + y = 5, x - y = 1 + x^2.",
       "Solve x_ + y = 1, x - y = 2.",
+      // Nor is what follows an equation the reader cannot read, nor what starts inside one: a
+      // factor of a term before it ("3(y)", "f(x)", "2\u00bd" of a mixed number) leaves it unread
+      // whole, past a name given a number too.
+      "Solve x^2 + y = 5, x - y = 1, x + y = 3.",
+      "Solve 3(x + y) = 6, x - y = 0, x + 2y = 3.",
+      "Solve f(x) + y = 3, x - y = 1, x + y = 2.",
+      "Solve 2\u00bdx + y = 3, x - y = 1, x + 2y = 0.",
+      "Solve (1/0)a + b = 2, b = 1, a - b = 5.",
   };
   for (const char* q : questions) {
     const Reading r = read_as("solve_linear_system", q);
