@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -44,6 +45,29 @@ void BM_LineChart(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LineChart)->Arg(40)->Arg(400);
+
+// A sweep chart whose marker note is too long for one line beside its point, and bars
+// whose names take two lines each: the texts set between phrases.
+void BM_LongTextsLaidOut(benchmark::State& state) {
+  std::vector<ov::ChartSeries> series(1);
+  for (std::size_t i = 0; i < 41; ++i) {
+    const double x = static_cast<double>(i) / 40;
+    series[0].points.push_back(ov::ChartPoint{true, x, std::sin(7 * x)});
+  }
+  const std::vector<std::string> names = {"parallelogram area |u x v|", "triangle area |u x v| / 2",
+                                          "the determinant ad - bc of the matrix", "the dot product u . v"};
+  const ov::BarSeries bars{"", {6, 3, -2, 0.5}};
+  for (auto _ : state) {
+    std::string chart = ov::draw_line_chart(
+        series, {}, 0, 1, "Entry 3 of u", "The vector u x v", ov::ChartPoint{true, 0.5, std::sin(3.5)},
+        "Entry 1 of the vector u x v = -0.01 (not zero: below the double range)\nat entry 3 of u = 0.3",
+        "The vector u x v = [-0.01, 0.05, -0.03]", ov::ChartSamples::Marked, false);
+    std::string bar = ov::draw_bars(names, std::span(&bars, 1), {}, "", "Value", "The parallelogram area |u x v| = 6");
+    benchmark::DoNotOptimize(chart);
+    benchmark::DoNotOptimize(bar);
+  }
+}
+BENCHMARK(BM_LongTextsLaidOut);
 
 void BM_MatrixCells(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));

@@ -1,6 +1,6 @@
 // Where the worked examples' figures put their legends and labels: a sweep's band legend
 // covers none of the chart's lines, no label of a vector in the plane stands on another,
-// and a marker's note breaks between phrases, never inside an expression.
+// and every text breaks between phrases, never inside an expression.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,33 +135,56 @@ TEST(FigureLayoutModel, VectorLabelsInThePlaneStandApart) {
   EXPECT_GE(figures, 10u);
 }
 
-// A sweep's note on the marked point ("Entry 1 of the vector u + v = 4e-320" / "at entry
-// 1 of v = 3e-320") is set on lines that part between phrases: no line ends or begins
-// with a sign between operands, so that no line reads as an expression it is not part
-// of ("v = 4e-320" beside v = [3e-320, 1e-320]).
-TEST(FigureLayoutModel, MarkerNotesKeepExpressionsWhole) {
+// Every text a figure draws is set on lines that part between phrases, never inside an
+// expression: no line ends or begins with a sign between operands, ends in the cross of
+// "u x v" or leaves a bar of "|u x v|" open, so that no line reads as an expression it is
+// not part of ("v = 4e-320" beside v = [3e-320, 1e-320], "v = -0.01" under "Entry 1 of
+// the vector u x", "v|" under "parallelogram area |u x").
+TEST(FigureLayoutModel, DrawnTextsKeepExpressionsWhole) {
   std::vector<test::WorkedExample> requests = test::worked_examples();
-  for (const char* entries : {"1e-320, 2e-320", "5e-324, 5e-324"}) {
-    requests.push_back({"vector_addition", {{"u", ov::InputValue::text(entries)},
-                                            {"v", ov::InputValue::text("3e-320, 1e-320")}}});
-  }
+  const auto add = [&](const char* key, const char* u, const char* v) {
+    requests.push_back({key, {{"u", ov::InputValue::text(u)}, {"v", ov::InputValue::text(v)}}});
+  };
+  add("vector_addition", "1e-320, 2e-320", "3e-320, 1e-320");
+  add("vector_addition", "5e-324, 5e-324", "3e-320, 1e-320");
+  add("cross_product", "0.1, 0.2, 0.3", "0.4, 0.5, 0.7");     // the marker's note
+  add("parallelogram_area", "1e-200, 0", "0, 1e-200");        // the names under the bars
   const auto is_sign = [](const std::string& token) {
     return token == "+" || token == "-" || token == "/" || token == "*" || token == "=";
   };
-  std::size_t notes = 0;
+  const auto words_of = [](const std::string& text) {
+    std::istringstream words(text);
+    return std::vector<std::string>{std::istream_iterator<std::string>(words), {}};
+  };
+  std::size_t lines = 0;
   for (const test::WorkedExample& e : requests) {
     for (const ov::Figure& figure : test::still_clock_figures(e)) {
-      for (const Element& line : elements(figure.svg, "<text class=\"ovp-mt\"")) {
-        if (attribute(line.tag, "y") == "20") continue;  // the chart's title
-        ++notes;
-        std::istringstream words(line.text);
-        std::vector<std::string> tokens{std::istream_iterator<std::string>(words), {}};
-        ASSERT_FALSE(tokens.empty()) << figure.slug;
-        EXPECT_FALSE(is_sign(tokens.front()) || is_sign(tokens.back())) << figure.slug << ": " << line.text;
+      const std::vector<Element> texts = elements(figure.svg, "<text ");
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& line = texts[i].text;
+        const std::vector<std::string> tokens = words_of(line);
+        if (tokens.empty()) continue;
+        ++lines;
+        const std::size_t n = tokens.size();
+        EXPECT_FALSE(n >= 2 && (is_sign(tokens.front()) || is_sign(tokens.back()))) << figure.slug << ": " << line;
+        // "u x" above "v = -0.01": the next line of the same label, set at the same x,
+        // goes on with the second operand.
+        const bool next_line = i + 1 < texts.size() && attribute(texts[i + 1].tag, "x") == attribute(texts[i].tag, "x");
+        const std::vector<std::string> next = next_line ? words_of(texts[i + 1].text) : std::vector<std::string>{};
+        EXPECT_FALSE(n >= 2 && tokens[n - 1] == "x" && tokens[n - 2].size() == 1 && !next.empty() &&
+                     next.front().size() == 1)
+            << figure.slug << ": " << line << " / " << texts[i + 1].text;
+        // Bars outside brackets come in pairs ("|u x v|"; "[A | b]" holds one).
+        int depth = 0, bars = 0;
+        for (const char c : line) {
+          depth += (c == '[' || c == '(') - (c == ']' || c == ')');
+          bars += c == '|' && depth == 0;
+        }
+        EXPECT_EQ(bars % 2, 0) << figure.slug << ": " << line;
       }
     }
   }
-  EXPECT_GE(notes, 100u);
+  EXPECT_GE(lines, 1000u);
 }
 
 }  // namespace

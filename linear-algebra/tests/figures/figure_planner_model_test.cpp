@@ -43,6 +43,50 @@ TEST(FigurePlannerModel, EveryWorkedExampleGetsSoundFigures) {
   EXPECT_EQ(without, 0u);
 }
 
+// A figure that shows 0 for a value whose exact value is not zero says so as the answer
+// does: every caption closes with the answer's own sentence, and the marked point's note
+// where the 0 marked can only be that value; a 0 that is exact is shown as it is.
+TEST(FigurePlannerModel, AZeroShownForANonzeroValueSaysSo) {
+  struct Case {
+    const char* key;
+    std::vector<ov::NamedInput> inputs;
+    const char* caption;  // what every caption says; nullptr for a 0 that is exact
+    bool marked;          // whether some marker's note says it too
+  };
+  const auto in = [](const char* symbol, const char* text) { return ov::NamedInput{symbol, ov::InputValue::text(text)}; };
+  const Case cases[] = {
+      // The exact dot product is 3.3e-429, the determinant 1e-400.
+      {"dot_product", {in("u", "3e-215, 0, 0"), in("v", "1.1e-214, 1, 1")},
+       " The dot product is not zero: it lies below the double range (about 2.2e-308) and is shown as its nearest "
+       "double, 0.",
+       true},
+      {"determinant", {in("A", "[[1e-200, 0], [0, 1e-200]]")},
+       " The determinant is not zero: it lies below the double range (about 2.2e-308) and is shown as its nearest "
+       "double, 0.",
+       false},
+      {"dot_product", {in("u", "1, 0, 0"), in("v", "0, 1, 1")}, nullptr, false},
+      {"determinant", {in("A", "[[1, 0], [0, 0]]")}, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputs.front().value.as_text());
+    const std::vector<ov::Figure> figures = test::still_clock_figures({c.key, c.inputs});
+    ASSERT_FALSE(figures.empty());
+    bool marked = false;
+    for (const ov::Figure& fig : figures) {
+      const bool says = fig.caption.find("not zero") != std::string::npos;
+      if (c.caption == nullptr) {
+        EXPECT_FALSE(says) << fig.caption;
+        EXPECT_EQ(fig.svg.find("not zero"), std::string::npos) << fig.slug;
+      } else {
+        EXPECT_NE(fig.caption.find(c.caption), std::string::npos) << fig.caption;
+      }
+      // The caption is also the document's description; the note is drawn in its own words.
+      marked = marked || fig.svg.find("(not zero: below the double range)") != std::string::npos;
+    }
+    EXPECT_EQ(marked, c.marked);
+  }
+}
+
 // With the clock held still, a build is a function of its inputs: the cached answer
 // (with the steps its solve took) gives the same figures as a fresh solve, one solve
 // fewer.

@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::string_view kBelowRange = " below the double range (about 2.2e-308)";
 constexpr std::string_view kEntriesOf = "entries of ";
+constexpr std::string_view kOneNotZero = " is not zero: it lies";
+constexpr std::string_view kSomeNotZero = " are not zero: they lie";
+constexpr std::string_view kZeroWhereRounded = ", 0 where it rounds to zero";
 
 std::string joined(const std::vector<std::string_view>& names) {
   std::string text;
@@ -57,12 +60,12 @@ std::string nearest_clause(const Named& n) {
     // shown as 0 is otherwise read as singular.
     const bool one = n.single.size() == 1;
     if (n.all_zero) {
-      return joined(n.single) + (one ? " is not zero: it lies" : " are not zero: they lie") + range +
+      return joined(n.single) + std::string(one ? kOneNotZero : kSomeNotZero) + range +
              (one ? " and is shown as its nearest double, 0" : " and are shown as their nearest doubles, 0");
     }
     if (one) return joined(n.single) + " lies" + range + ": it is shown as its nearest double";
   }
-  return n.subject() + " lie" + range + ": each is shown as its nearest double, 0 where it rounds to zero";
+  return n.subject() + " lie" + range + ": each is shown as its nearest double" + std::string(kZeroWhereRounded);
 }
 
 // Of subnormals a method in doubles formed: true of them whatever their error.
@@ -94,5 +97,12 @@ std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> 
 }
 
 bool is_below_range_line(std::string_view assumption) { return assumption.find(kBelowRange) != std::string_view::npos; }
+
+bool says_zero_shown_for_nonzero(std::string_view line) {
+  return says_one_number_not_zero(line) || line.find(kSomeNotZero) != std::string_view::npos ||
+         line.find(kZeroWhereRounded) != std::string_view::npos;
+}
+
+bool says_one_number_not_zero(std::string_view line) { return line.find(kOneNotZero) != std::string_view::npos; }
 
 }  // namespace ov

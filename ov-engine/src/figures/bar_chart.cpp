@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "line_breaks.hpp"
 #include "svg_text.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
@@ -17,13 +18,13 @@ namespace {
 constexpr double kValueLabelRoom = 18;
 
 // A category's label under the plot, on at most `lines` lines of `room` units: broken
-// between words, the last line ending in "…" when the rest does not fit.
+// between phrases, the last line ending in "…" when the rest does not fit.
 std::vector<std::string> category_lines(std::string_view label, double room, std::size_t lines) {
   std::vector<std::string> out;
   std::string_view rest = label;
   while (!rest.empty() && out.size() + 1 < lines && figure_text_width(rest, kTickTextStyle) > room) {
-    std::size_t fits = std::string_view::npos;  // the last blank the line may end before
-    for (std::size_t at = rest.find(' '); at != std::string_view::npos; at = rest.find(' ', at + 1)) {
+    std::size_t fits = std::string_view::npos;  // the last break the line may end before
+    for (const std::size_t at : svg::phrase_breaks(rest)) {
       if (figure_text_width(rest.substr(0, at), kTickTextStyle) > room) break;
       fits = at;
     }

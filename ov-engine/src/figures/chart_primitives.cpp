@@ -186,14 +186,13 @@ void axis_title(std::string& svg, std::string_view place, std::string_view title
   svg += "</text>";
 }
 
-// Where a title breaks into two lines: at the blank that leaves the longer line
+// Where a title breaks into two lines: at the phrase break that leaves the longer line
 // shortest, with that line's width at the axis title's size; 0 and infinity for a title
-// of one word.
+// of one phrase.
 std::pair<std::size_t, double> best_break(std::string_view title) {
   double longer = std::numeric_limits<double>::infinity();
   std::size_t best = 0;
-  for (std::size_t i = 1; i + 1 < title.size(); ++i) {
-    if (title[i] != ' ' || title[i - 1] == ' ') continue;
+  for (const std::size_t i : svg::phrase_breaks(title)) {
     const double width = std::max(figure_text_width(title.substr(0, i), kAxisTitleStyle),
                                   figure_text_width(title.substr(i + 1), kAxisTitleStyle));
     if (width < longer) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
+
+#include "line_breaks.hpp"
 
 namespace ov::svg {
 namespace {
@@ -65,69 +68,8 @@ std::size_t meets(const Box& label, const Box& disc, const Obstacles& obstacles,
 struct Layout {
   std::vector<std::string> lines;
   double width = 0, height = 0;
-  double wrapped_at = 0;  // the width its words were wrapped to; 0 for the label's own lines
-  std::size_t rank = 0;   // its place among the layouts tried, widest first, which it is charged by
+  std::size_t rank = 0;  // its place among the layouts tried, widest first, which it is charged by
 };
-
-// A sign that joins the operands beside it into one expression: "u + v", "v / |v|",
-// "x <= 2". A line that ends or begins with one breaks the expression.
-bool is_joining_sign(std::string_view token) {
-  // The typed signs, then in UTF-8 the minus, times, dot, plus-minus, less or equal,
-  // greater or equal, not equal, almost equal and arrow signs.
-  static constexpr std::string_view kSigns[] = {
-      "+", "-", "*", "/", "<", ">", "<=", ">=", "!=", "\xE2\x88\x92", "\xC3\x97", "\xC2\xB7", "\xC2\xB1",
-      "\xE2\x89\xA4", "\xE2\x89\xA5", "\xE2\x89\xA0", "\xE2\x89\x88", "\xE2\x86\x92"};
-  return std::find(std::begin(kSigns), std::end(kSigns), token) != std::end(kSigns);
-}
-
-// Where a label's words part: at every blank outside brackets and bars and not beside
-// "=", or only at those of them that stand between phrases, not beside a sign between
-// operands either, so that "u + v = 4" stays whole.
-enum class Breaks { AtBlanks, BetweenPhrases };
-
-// The part's words in lines of at most `room` units (a word wider than that alone on
-// its line). A line breaks only where `breaks` lets the words part, so that "[a, b]",
-// "|p - r|" and "= 1.414" stay whole.
-void wrap_words(std::string_view part, FigureTextStyle style, double room, Breaks breaks,
-                std::vector<std::string>& lines) {
-  std::vector<std::string_view> words;
-  int depth = 0;
-  bool in_bars = false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= part.size(); ++i) {
-    const char c = i < part.size() ? part[i] : ' ';
-    if (c == '(' || c == '[') ++depth;
-    if ((c == ')' || c == ']') && depth > 0) --depth;
-    if (c == '|') in_bars = !in_bars;
-    if (c != ' ' || (i < part.size() && (depth > 0 || in_bars))) continue;
-    const bool beside_equals = (i >= 1 && part[i - 1] == '=') || (i + 1 < part.size() && part[i + 1] == '=');
-    if (i < part.size() && beside_equals) continue;
-    if (i > start) {
-      const std::string_view word = part.substr(start, i - start);
-      // A sign and the word after it join the word before them.
-      const std::string_view before = words.empty() ? std::string_view() : words.back();
-      const bool joins =
-          !words.empty() && (is_joining_sign(word) || is_joining_sign(before.substr(before.rfind(' ') + 1)));
-      if (breaks == Breaks::BetweenPhrases && joins) {
-        const std::size_t from = static_cast<std::size_t>(before.data() - part.data());
-        words.back() = part.substr(from, i - from);
-      } else {
-        words.push_back(word);
-      }
-    }
-    start = i + 1;
-  }
-  std::string line;
-  for (std::string_view word : words) {
-    if (!line.empty() && figure_text_width(line + " " + std::string(word), style) > room) {
-      lines.push_back(std::move(line));
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-}
 
 Layout layout_of(std::vector<std::string> lines, FigureTextStyle style, LineMetrics metrics) {
   Layout out;
@@ -157,37 +99,24 @@ std::optional<PlacedLabel> place_point_label(double px, double py, double radius
   const auto fits = [&](std::string_view line) { return figure_text_width(line, style) <= room; };
   if (fits(one_line)) layouts.push_back(layout_of({one_line}, style, metrics));
   if (!tail.empty() && fits(head) && fits(tail)) layouts.push_back(layout_of({std::string(head), std::string(tail)}, style, metrics));
-  const auto wrap = [&](double narrow, Breaks breaks) {
-    std::vector<std::string> lines;
-    wrap_words(head, style, narrow, breaks, lines);
-    if (!tail.empty()) wrap_words(tail, style, narrow, breaks, lines);
-    return lines;
-  };
+  for (std::size_t k = 0; k < layouts.size(); ++k) layouts[k].rank = k;
+  // The narrower layouts part between phrases only, so that "u + v = 4" or "u x v" is
+  // never split across lines; one that parts no further than a wider one is that one,
+  // and the next narrower keeps its own place.
+  std::size_t tried = layouts.size();
   for (const double narrow : {260.0, 200.0, 150.0}) {
     if (!layouts.empty() && layouts.back().width <= narrow) break;
-    std::vector<std::string> lines = wrap(narrow, Breaks::AtBlanks);
+    std::vector<std::string> lines = wrap_phrases(head, style, narrow);
+    if (!tail.empty()) {
+      std::vector<std::string> more = wrap_phrases(tail, style, narrow);
+      lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
     if (lines.size() > 4) break;  // taller than that, a label covers more than it names
     if (!std::all_of(lines.begin(), lines.end(), fits)) continue;
+    const std::size_t rank = tried++;
+    if (std::any_of(layouts.begin(), layouts.end(), [&](const Layout& l) { return l.lines == lines; })) continue;
     layouts.push_back(layout_of(std::move(lines), style, metrics));
-    layouts.back().wrapped_at = narrow;
-  }
-  for (std::size_t k = 0; k < layouts.size(); ++k) layouts[k].rank = k;
-  // A layout whose lines break an expression ("u +" above "v = 4") is set between phrases
-  // at its width instead; where that is a layout tried at another width, or too tall or
-  // too wide, it is left out, the other standing at its own place.
-  for (std::size_t k = layouts.size(); k-- > 0;) {
-    if (layouts[k].wrapped_at == 0) continue;
-    std::vector<std::string> whole = wrap(layouts[k].wrapped_at, Breaks::BetweenPhrases);
-    if (whole == layouts[k].lines) continue;
-    const bool usable = whole.size() <= 4 && std::all_of(whole.begin(), whole.end(), fits);
-    const bool tried = std::any_of(layouts.begin(), layouts.end(), [&](const Layout& l) { return l.lines == whole; });
-    if (!usable || tried) {
-      layouts.erase(layouts.begin() + static_cast<std::ptrdiff_t>(k));
-      continue;
-    }
-    const std::size_t rank = layouts[k].rank;
-    layouts[k] = layout_of(std::move(whole), style, metrics);
-    layouts[k].rank = rank;
+    layouts.back().rank = rank;
   }
   if (layouts.empty()) {
     std::vector<std::string> lines{fit_values(head, style, room)};

@@ -4,6 +4,7 @@
 // that moment, so the order of the steps is part of the result.
 #include <cmath>
 
+#include "ov/below_range.hpp"
 #include "ov/figure_planner.hpp"
 #include "ov/figures_general.hpp"
 
@@ -64,14 +65,20 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
   std::string primary;
   if (const Procedure* procedure = find_procedure(model.procedures, key)) primary = procedure->primary;
   else primary = user->target.value_or("");
+  std::string zero_line;
+  for (const std::string& line : user->assumptions)
+    if (is_below_range_line(line) && says_zero_shown_for_nonzero(line)) zero_line = line;
   std::vector<FigureOutput> outputs = collect_outputs(model, key, std::move(*user));
   user.reset();
   if (outputs.empty()) return figures;
   for (const EntrySymbols& named : entries)
     for (FigureOutput& out : outputs)
       if (out.symbol == named.symbol) out.entry_symbols = named.entries;
-  const PlannerContext context = read_planner_context(model, key, std::move(primary), std::move(outputs), inputs);
-  const std::string tail = inputs_tail(inputs);
+  PlannerContext context = read_planner_context(model, key, std::move(primary), std::move(outputs), inputs);
+  context.zero_line = std::move(zero_line);
+  // Every figure draws the user's answer or marks its point: where the answer says a 0 it
+  // shows stands for a nonzero value, each caption says so too, in the answer's words.
+  const std::string tail = zero_note(context) + inputs_tail(inputs);
   const std::string fkey = figure_key(key);
   const auto add = [&](std::optional<DrawnFigure> drawing) { add_figure(figures, fkey, tail, std::move(drawing)); };
 

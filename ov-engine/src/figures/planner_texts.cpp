@@ -139,6 +139,11 @@ std::string inputs_tail(std::span<const NamedInput> inputs) {
   return " Your inputs: " + parts + ".";
 }
 
+std::string zero_note(const PlannerContext& context) {
+  if (context.zero_line.empty()) return {};
+  return " " + sentence_start(context.zero_line) + ".";
+}
+
 std::string figure_key(std::string_view key) {
   std::string out(key);
   for (char& c : out)

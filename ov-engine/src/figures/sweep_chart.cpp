@@ -5,8 +5,10 @@
 #include <cmath>
 #include <span>
 
+#include "ov/below_range.hpp"
 #include "ov/figure_planner.hpp"
 #include "ov/figure_sampler.hpp"
+#include "ov/json_members.hpp"
 #include "ov/text.hpp"
 
 namespace ov {
@@ -127,6 +129,28 @@ std::string entries_drawn(const PlannerContext& context, const VariedInput& vari
   return " Entries " + which + of + " are drawn.";
 }
 
+// How many numbers the outputs show as 0, at any depth of their lists.
+std::size_t zeros_shown(const JsonValue& value) {
+  std::size_t n = 0;
+  if (value.is_array()) {
+    for (const JsonValue& item : value.as_array()) n += zeros_shown(item);
+  } else if (value.is_object()) {
+    for (const auto& [name, item] : value.as_object().members()) n += zeros_shown(item);
+  } else if (const std::optional<double> x = finite_json_number(value)) {
+    n += *x == 0;
+  }
+  return n;
+}
+
+// Whether the marked 0 is the one number the answer says is not zero: the answer says so
+// of one number, and shows no other 0 that it could be.
+bool marks_zero_for_nonzero(const PlannerContext& context, double marked_y) {
+  if (marked_y != 0 || !says_one_number_not_zero(context.zero_line)) return false;
+  std::size_t zeros = 0;
+  for (const FigureOutput& out : context.outputs) zeros += zeros_shown(out.value);
+  return zeros == 1;
+}
+
 // The label of the user's point. Inside the chart the values go by the names the title
 // gives them (`input_name`); the line break marks where the label may be set on two lines.
 std::string marker_label_of(const PlannerContext& context, const VariedInput& varied, const std::string& input_name,
@@ -135,8 +159,9 @@ std::string marker_label_of(const PlannerContext& context, const VariedInput& va
   if (!marked_y) return "your " + input_name + " = " + sig4(varied.value) + unit_part;
   const FigureOutput* out = find_output(context.outputs, varied.series.front().symbol);
   const std::string y_unit = out != nullptr ? unit_suffix(out->unit) : "";
+  const std::string not_zero = marks_zero_for_nonzero(context, *marked_y) ? " (not zero: below the double range)" : "";
   return sentence_start(series_name(context.outputs, varied.series.front())) + " = " + sig4(*marked_y) + y_unit +
-         "\nat " + input_name + " = " + sig4(varied.value) + unit_part;
+         not_zero + "\nat " + input_name + " = " + sig4(varied.value) + unit_part;
 }
 
 // What the caption says is left out between lo and hi: samples without an answer, and

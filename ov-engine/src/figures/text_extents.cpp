@@ -3,10 +3,12 @@
 // Sans, Sans Bold and Sans Mono 2.37), in units of 1/2048 em; kerning only narrows a
 // line, so a sum of advances never underestimates it. Bold monospace is the regular face
 // emboldened, which keeps its advances.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "line_breaks.hpp"
 #include "ov/figures.hpp"
 #include "ov/utf8.hpp"
 
@@ -99,6 +101,15 @@ std::string fit_words(std::string_view text, FigureTextStyle style, double room)
     close = kEllipsisText;
     return true;
   };
+  // Between phrases first, so that the words kept end no expression halfway ("|u x…").
+  const std::vector<std::size_t> breaks = svg::cut_points(text);
+  const auto between_phrases = [&](std::string_view t, std::size_t i, const std::vector<char>& open,
+                                   std::string& close) {
+    const std::size_t blank = t[i] == ' ' ? i : i + 1;
+    return std::binary_search(breaks.begin(), breaks.end(), blank) && between_words(t, i, open, close);
+  };
+  std::string phrases = longest_fitting_start(text, style, room, between_phrases);
+  if (!phrases.empty()) return phrases;
   std::string words = longest_fitting_start(text, style, room, between_words);
   if (!words.empty()) return words;
   // One long word: cut between characters.

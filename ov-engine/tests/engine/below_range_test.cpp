@@ -28,22 +28,25 @@ TEST(BelowRangeLine, SaysWhichOutputsHoldANumberBelowTheRange) {
     const char* what;
     std::optional<std::string> line;
     std::optional<std::string> expected;
+    bool zero = false;  // it says a 0 shown may stand for a nonzero value
+    bool one = false;   // and that one number shown as 0 is not zero
   } cases[] = {
       {"exact zeros and 2^-1022", ov::below_range_line({{"entries of L", kZero}, {"entries of U", kSmallestNormal}}),
        std::nullopt},
       {"entries of two factors said together, a list after them",
        ov::below_range_line({{"singular values", kSubnormal}, {"entries of L", kMixed}, {"entries of U", kZero, true}}),
-       "some entries of L and U and singular values lie" + range + each},
-      {"one number rounded to 0", ov::below_range_line({{"the determinant", kZero, true, true}}), "the determinant" + zero},
+       "some entries of L and U and singular values lie" + range + each, true},
+      {"one number rounded to 0", ov::below_range_line({{"the determinant", kZero, true, true}}), "the determinant" + zero,
+       true, true},
       {"one subnormal number", ov::below_range_line({{"the trace", kSubnormal, false, true}}),
        "the trace lies" + range + ": it is shown as its nearest double"},
       {"two numbers rounded to 0",
        ov::below_range_line({{"the minor", kZero, true, true}, {"the cofactor", kZero, true, true}}),
-       "the minor and the cofactor are not zero: they lie" + range + " and are shown as their nearest doubles, 0"},
+       "the minor and the cofactor are not zero: they lie" + range + " and are shown as their nearest doubles, 0", true},
       {"a number beside entries",
        ov::below_range_line({{"entries of the solution", kSubnormal}, {"the determinant", kOne, false, true},
                              {"the residual", kZero, true, true}}),
-       "the residual and some entries of the solution lie" + range + each},
+       "the residual and some entries of the solution lie" + range + each, true},
       {"entries a method in doubles formed",
        ov::below_range_line({{"entries of the exponential", kMixed, false, false, false}}),
        "some entries of the exponential lie" + range + fewer},
@@ -56,12 +59,15 @@ TEST(BelowRangeLine, SaysWhichOutputsHoldANumberBelowTheRange) {
        ov::below_range_line({{"the eigenvalue", kZero, true, true},
                              {"entries of the eigenvector", kSubnormal, false, false, false},
                              {"the spectral radius", kSubnormal, false, true, false}}),
-       "the eigenvalue" + zero + "; the spectral radius and some entries of the eigenvector lie" + range + fewer},
+       "the eigenvalue" + zero + "; the spectral radius and some entries of the eigenvector lie" + range + fewer, true,
+       true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.line, c.expected) << c.what;
     if (c.line) {
       EXPECT_TRUE(ov::is_below_range_line(*c.line)) << c.what;
+      EXPECT_EQ(ov::says_zero_shown_for_nonzero(*c.line), c.zero) << c.what;
+      EXPECT_EQ(ov::says_one_number_not_zero(*c.line), c.one) << c.what;
     }
   }
   // Every other line an answer carries.

@@ -243,8 +243,11 @@ TEST(FigureTexts, LinesTooWideAreCutBetweenWordsOrAfterValues) {
       {"one, two three", 8, "one\u2026", "one\u2026"},  // the comma goes with the cut
       {"abcdefghij", 5, "abcd\u2026", "abcd\u2026"},
       {"abc", 0.5, "", ""},
-      {"a = yes;  v = [2, 30]", 20, "a = yes;  v = [2\u2026", "a = yes;  v = [2, \u2026]"},
-      {"a = yes;  v = [2, 3]", 15, "a = yes;  v =\u2026", "a = yes"},  // no lone "…" for a statement
+      // Words are cut between phrases, never inside an expression, where a phrase fits.
+      {"a = yes;  v = [2, 30]", 20, "a = yes\u2026", "a = yes;  v = [2, \u2026]"},
+      {"a = yes;  v = [2, 3]", 15, "a = yes\u2026", "a = yes"},  // no lone "…" for a statement
+      {"Parallelogram area |u x v| = 6", 25, "Parallelogram area\u2026", "Parallelogram area\u2026"},
+      {"condition number s / t = 12.5", 26, "condition number s / t\u2026", "condition number s / t\u2026"},
       {"a = yes;  b = 2;  v = [2, 3]", 16, "a = yes;  b = 2\u2026", "a = yes;  b = 2"},
       {"m = [[1, 2], [3, 4]]", 16, "m = [[1, 2], [3\u2026", "m = [[1, 2], \u2026]"},
       {"v = [10, 20, 30]", 7, "v =\u2026", "v =\u2026"},  // no whole value fits: by words

@@ -53,4 +53,11 @@ std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> 
 // Whether an answer's assumption is such a line, which no other assumption is.
 bool is_below_range_line(std::string_view assumption);
 
+// Whether such a line says that a 0 the answer shows may stand for a nonzero value: of
+// single numbers each shown as 0 ("the determinant is not zero: ..."), or of lists, "0
+// where it rounds to zero". The procedure decided it from the exact values.
+bool says_zero_shown_for_nonzero(std::string_view line);
+// Whether the line says of exactly one number that it is not zero, though shown as 0.
+bool says_one_number_not_zero(std::string_view line);
+
 }  // namespace ov

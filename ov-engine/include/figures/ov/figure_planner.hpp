@@ -75,6 +75,10 @@ std::string answer_line(std::span<const FigureOutput> outputs, std::string_view 
                         std::span<const SeriesRef> default_series);
 // " Your inputs: A = [[1, 2], [3, 4]], k = 2." for the first eight inputs; empty for none.
 std::string inputs_tail(std::span<const NamedInput> inputs);
+// " The determinant is not zero: it lies below the double range (about 2.2e-308) and is
+// shown as its nearest double, 0.": the answer's line where it says a 0 it shows stands
+// for a nonzero value, as a sentence a caption closes with; empty when it says none.
+std::string zero_note(const PlannerContext& context);
 // The capability key with "_" written as "-", as slugs and document ids use it.
 std::string figure_key(std::string_view key);
 

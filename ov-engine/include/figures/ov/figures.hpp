@@ -90,6 +90,9 @@ struct PlannerContext {
   std::vector<InputInfo> input_infos;
   std::optional<std::string> shade_output;
   std::span<const NamedInput> inputs;  // the request's inputs, borrowed
+  // The answer's line on numbers below the double range where it says that a 0 it shows
+  // may stand for a nonzero value (ov::says_zero_shown_for_nonzero); else empty.
+  std::string zero_line;
 };
 
 // The first output with this symbol; nothing when none has it.
