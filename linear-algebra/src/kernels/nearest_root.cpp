@@ -305,7 +305,7 @@ std::optional<DoubleMatrix> settle_pairs(const DoublePairs& pairs, int exponent,
       if (zero(i, j)) continue;
       const double high = std::ldexp(pairs.high(i, j), exponent), low = std::ldexp(pairs.low(i, j), exponent);
       if (!std::isfinite(high) || is_subnormal(high)) return std::nullopt;
-      const double slack = radius + 0x1p-1073;
+      const double slack = radius + 2 * kSubnormalSpacing;
       const double up = std::nextafter(high, INFINITY) - high, down = high - std::nextafter(high, -INFINITY);
       if (!(low + slack < 0.5 * up * kInside && low - slack > -0.5 * down * kInside)) return std::nullopt;
       out(i, j) = high + 0.0;
