@@ -247,8 +247,37 @@ BENCHMARK(BM_LowRankDiagonal3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankSingular2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankBordered3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankTextbookSet)->Unit(benchmark::kMicrosecond);
+// A Kahan-type 10 x 10 request that takes more work than one answer is given (target:
+// refused within a second), and the same with its rows and columns moved round by one,
+// in turn, so that neither finds what the other kept on the thread.
+void BM_LowRankKahanTypeRefusedForWork(benchmark::State& s) {
+  const std::vector<Entry> kEntries = {
+      {0, 0, "1e-200"}, {0, 9, "1"}, {1, 1, "1"}, {1, 2, "1"}, {1, 4, "1e308"}, {1, 9, "1e-200"},
+      {2, 2, "1e-200"}, {2, 7, "1e308"}, {3, 3, "1e-200"}, {3, 5, "1e308"}, {4, 1, "1e-300"}, {4, 3, "1e300"},
+      {4, 4, "1"}, {4, 6, "-1e308"}, {5, 5, "1e-200"}, {6, 6, "1"}, {6, 7, "1e308"},
+      {6, 8, "2.2250738585072014e-308"}, {7, 7, "1e-200"}, {7, 8, "-1e308"}, {8, 4, "1e-200"}, {8, 8, "1e-200"},
+      {8, 9, "1"}, {9, 9, "1"}};
+  std::vector<Entry> moved;
+  for (const Entry& e : kEntries) moved.push_back({(e.row + 1) % 10, (e.col + 1) % 10, e.text});
+  const ov::Model& model = la::linear_algebra_model();
+  std::vector<std::vector<ov::NamedInput>> requests;
+  for (const std::vector<Entry>& entries : {kEntries, moved})
+    requests.push_back({{"A", ov::InputValue::text(sparse_text(entries))}, {"k", ov::InputValue::text("3")}});
+  std::size_t next = 0;
+  for (auto _ : s) {
+    ov::Answer a = ov::solve(model, "low_rank_approximation", requests[next], std::nullopt);
+    next = (next + 1) % requests.size();
+    if (a.outcome == "INTERNAL_ERROR") {
+      s.SkipWithError(("low_rank_approximation: " + a.message).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(a);
+  }
+}
+
 BENCHMARK(BM_LowRankKahanType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LowRankKahanTypeNotUnique)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LowRankKahanTypeRefusedForWork)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingularValuesExample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QrExample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PolarExample)->Unit(benchmark::kMicrosecond);

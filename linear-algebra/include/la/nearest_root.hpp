@@ -42,10 +42,13 @@ struct RootSeed {
 
 // What the tries at rising precisions came to: the answer where one settled every entry,
 // and the last precision tried (0 where no try was needed), the bound that a refusal
-// names. The tries stop at kLargestSettlePrecision, or earlier where the next would take
-// the work of the answer past its bound (exact_support.hpp), counted from the steps they
-// charge and their precisions (never timed); `out_of_work` tells the second: the digits
-// did not stop them, the work did.
+// names. `out_of_work`: the work, not the digits, stopped the tries, and more of it would
+// have told more. The tries stop where the next would take the work of the answer past
+// its bound (exact_support.hpp, counted from the steps they charge and their precisions,
+// never timed), which is the work; at kLargestSettlePrecision, or short by more bits
+// than lie below it, which is the digits unless a caller knows the last try's bound to
+// lie wider than its precision places an entry; and on an entry proved a tie of two
+// doubles, which is the digits.
 template <class Answer>
 struct SettledOrLast {
   std::optional<Answer> answer;
@@ -123,11 +126,16 @@ struct EigenvaluesApart {
 // above it (`apart`, where known), from an exact rational approximation with a proved
 // bound; else, and to tell a 0 the approximation leaves untold, the precision starts at
 // what a condition number of 2^log2_condition asks of the root of (A^T A - c I)^2 and
-// rises until every entry is settled; nothing where none that the tries reach settles
-// them, `out_of_work` unless an entry was left within 2^-N of its own size from a point
+// rises until every entry is settled; where an entry does not settle, the simplest
+// rationals of the balls are tried as A_k's exact value (proved on the projector they
+// make), which settles it or shows it a tie of two doubles. Nothing where none that the
+// tries reach settles them; the digits stopped them (not `out_of_work`) where an entry is
+// proved a tie (with the bound kLargestSettlePrecision, which no precision passes), or
+// where the work did not and an entry was left within 2^-N of its own size from a point
 // where rounding changes (less the few bits a try's own bound spends), N the last
 // precision tried: only then is A_k so sensitive to its digits that no precision up to
-// N bits settles it.
+// N bits settles it. A try whose bound the condition of A^T A - c I left wider than that
+// would be told more by a more precise one: more work.
 ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const ScaledMatrix& A, const ov::Rational& c,
                                                                     std::size_t above, double log2_condition,
                                                                     const std::optional<EigenvaluesApart>& apart);

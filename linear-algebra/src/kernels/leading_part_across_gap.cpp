@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "kernels/orthogonal_factor.hpp"
 #include "kernels/rational_polynomials.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
@@ -68,7 +69,7 @@ constexpr long kLowestFilterBound = kLargestSettlePrecision - ov::kHalfSubnormal
 // Where nothing, `held` is raised to the bits of its own size that the ball holds (the
 // point where rounding changes that it holds lies about as far from 0 as x).
 std::optional<double> settled_in_ball(const ExactInt& n, const ExactInt& d, long bound, bool& nonzero, double& held) {
-  const double x = signed_quotient_to_float(n, d);
+  const double x = nearest_double(n, d, nullptr);
   if (!std::isfinite(x)) return std::nullopt;
   // num / den > 2^bound, for an end's distance num / den.
   ExactInt scaled;
@@ -84,10 +85,8 @@ std::optional<double> settled_in_ball(const ExactInt& n, const ExactInt& d, long
   const RoundingCell cell = rounding_cell(x);
   if (!beyond(ExactInt(n * cell.lo.get_den() - cell.lo.get_num() * d), ExactInt(d * cell.lo.get_den())) ||
       !beyond(ExactInt(cell.hi.get_num() * d - n * cell.hi.get_den()), ExactInt(d * cell.hi.get_den()))) {
-    // The two ends of the ball lie within 2^(bound + 1) of a point where rounding changes,
-    // at least 2^-1075 from 0 and within that of x (or of 0, where x is 0).
-    const double size = x == 0.0 ? static_cast<double>(ov::kHalfSubnormalExponent) : static_cast<double>(std::ilogb(x));
-    held = std::max(held, size - static_cast<double>(bound) - 2);
+    // The ball, of radius 2^bound about n / d, holds a point where rounding changes.
+    held = std::max(held, bits_a_ball_holds(x == 0.0 ? std::nullopt : std::optional<long>(std::ilogb(x)), bound));
     return std::nullopt;
   }
   nonzero = x == 0.0 && beyond(ExactInt(abs(n)), d);
@@ -233,7 +232,8 @@ ov::ScriptResultOf<GapColumns> leading_part_across_gap(const ScaledMatrix& N, co
   if (!apart.below) {
     // The tail is 0: A_k is A.
     NearestLeadingPart part{DoubleMatrix(N.rows, N.cols)};
-    for (std::size_t k = 0; k < N.nums.size(); ++k) part.Ak.entries[k] = signed_quotient_to_float(N.nums[k], D) + 0.0;
+    nearest_doubles(N.nums, D, part.Ak.entries, &part.rounded_to_zero);
+    for (double& x : part.Ak.entries) x += 0.0;
     kept.part = std::move(part);
     return kept;
   }
@@ -269,9 +269,7 @@ ov::ScriptResultOf<GapColumns> leading_part_beside_one_value(const ScaledMatrix&
   OV_TRY(charge_steps(2 * rows * b * b));
   if (answer_work_open()) charge_work(work_of_steps(2 * rows * b * b, longest_bits(N.nums)), 2 * rows * b * b);
   const ScaledMatrix inverted = square ? N : multiply_scaled(scaled_transpose(N), N);
-  ov::ScriptResultOf<ScaledMatrix> solved =
-      counted_stage([&] { return static_cast<double>(b) * longest_bits(inverted.nums); },
-                    [&] { return solve_exact_scaled(inverted, scaled_identity(b)); });
+  ov::ScriptResultOf<ScaledMatrix> solved = exact_inverse(inverted);
   // A singular N has its one value below c at 0, where the caller keeps A's own columns.
   if (!solved.ok() && solved.error().kind() == ov::ErrorKind::Value) return kept;
   const ScaledMatrix X = OV_TRY(std::move(solved));

@@ -7,6 +7,7 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "la/float_kernels.hpp"
 #include "la/nearest_root.hpp"
 #include "la/scaled_integers.hpp"
+#include "ov/double_range.hpp"
 #include "ov/result.hpp"
 
 namespace la {
@@ -44,6 +46,17 @@ bool apart_for_one_value(const EigenvaluesApart& apart);
 // the exact 0 only for the line on numbers below the range, which such an entry has said
 // already.
 bool shows_below_range(const DoubleMatrix& M);
+
+// The bits of its own size that a ball about x holds where it holds a point where
+// rounding changes: that point lies within twice the radius (below 2^radius_log2) of x,
+// and half the least subnormal (2^kHalfSubnormalExponent) from 0 at least, so that the
+// exact value lies within 2^-bits of its size from it. `size_log2` is floor(log2 |x|),
+// nothing for an x of 0. One rule for the balls of the tries and of the exact
+// approximations.
+inline double bits_a_ball_holds(std::optional<long> size_log2, long radius_log2) {
+  const long size = std::max(size_log2.value_or(ov::kHalfSubnormalExponent), static_cast<long>(ov::kHalfSubnormalExponent));
+  return static_cast<double>(size - radius_log2 - 2);
+}
 
 // The filter's orders go up to this one at most.
 inline constexpr long kFilterOrders = 8;

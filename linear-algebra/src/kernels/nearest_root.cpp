@@ -134,25 +134,31 @@ const ExactInt& no_denominator_bound() {
 }
 
 // The candidate from entries each within `error` of an MPFR one: the simplest rational
-// of each ball, an entry that the zeros of A make 0 being 0.
+// of each ball, with a denominator up to `largest`, an entry that the zeros of A make 0
+// being 0. The ends are taken to `end_bits` bits, rounded outward: fewer than the
+// entries' own where a candidate of few digits is sought, whose continued fraction then
+// works on short numbers.
 template <class Zero>
-std::optional<ScaledMatrix> candidate_of_balls(const MpMatrix& Y, const MpReal& error, Zero zero) {
-  const std::size_t n = Y.rows;
-  MpReal end(Y.precision() + 64);
-  std::vector<Rational> q(n * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
+std::optional<ScaledMatrix> candidate_of_balls(const MpMatrix& Y, const MpReal& error, Zero zero,
+                                               const ExactInt& largest, mpfr_prec_t end_bits) {
+  MpReal end(end_bits);
+  std::vector<Rational> q(Y.rows * Y.cols);
+  for (std::size_t i = 0; i < Y.rows; ++i) {
+    for (std::size_t j = 0; j < Y.cols; ++j) {
       if (zero(i, j)) continue;
       mpfr_sub(end.get(), Y(i, j).get(), error.get(), MPFR_RNDD);
       const Rational lo = rational_of(end.get());
       mpfr_add(end.get(), Y(i, j).get(), error.get(), MPFR_RNDU);
-      const std::optional<std::pair<ExactInt, ExactInt>> r =
-          simplest_between(lo, rational_of(end.get()), no_denominator_bound());
+      const std::optional<std::pair<ExactInt, ExactInt>> r = simplest_between(lo, rational_of(end.get()), largest);
       if (!r) return std::nullopt;
-      q[i * n + j] = rational_of_pair(*r);
+      q[i * Y.cols + j] = rational_of_pair(*r);
     }
   }
-  return scale_matrix(q, n);
+  return scale_matrix(q, Y.cols);
+}
+template <class Zero>
+std::optional<ScaledMatrix> candidate_of_balls(const MpMatrix& Y, const MpReal& error, Zero zero) {
+  return candidate_of_balls(Y, error, zero, no_denominator_bound(), Y.precision() + 64);
 }
 
 // Each entry rounded once (nearest_doubles), its 0s unsigned. `rounded_to_zero`, where
@@ -250,10 +256,9 @@ Settled settle_within(const MpMatrix& Y, Radius radius, Zero zero) {
         continue;
       }
       s.settled = false;
-      // The point that the ball holds lies within twice the error of y, and 2^-1075 from 0
-      // at least.
-      const double size = mpfr_zero_p(y) ? -1075.0 : std::max(static_cast<double>(mpfr_get_exp(y) - 1), -1075.0);
-      s.held = std::max(s.held, size - static_cast<double>(mpfr_get_exp(error.get())) - 2);
+      // The error lies below 2^exp(error), and y's size is 2^(exp(y) - 1) or more.
+      const std::optional<long> size = mpfr_zero_p(y) ? std::nullopt : std::optional<long>(mpfr_get_exp(y) - 1);
+      s.held = std::max(s.held, bits_a_ball_holds(size, mpfr_get_exp(error.get())));
       // The distance from y to the nearer midpoint between its double and a neighbour.
       const double x = mpfr_get_d(y, MPFR_RNDN);
       mpfr_set_inf(distance.get(), 1);
@@ -300,7 +305,7 @@ std::optional<DoubleMatrix> settle_pairs(const DoublePairs& pairs, int exponent,
       if (zero(i, j)) continue;
       const double high = std::ldexp(pairs.high(i, j), exponent), low = std::ldexp(pairs.low(i, j), exponent);
       if (!std::isfinite(high) || is_subnormal(high)) return std::nullopt;
-      const double slack = radius + 0x1p-1073;
+      const double slack = radius + 2 * kSubnormalSpacing;
       const double up = std::nextafter(high, INFINITY) - high, down = high - std::nextafter(high, -INFINITY);
       if (!(low + slack < 0.5 * up * kInside && low - slack > -0.5 * down * kInside)) return std::nullopt;
       out(i, j) = high + 0.0;
@@ -312,11 +317,14 @@ std::optional<DoubleMatrix> settle_pairs(const DoublePairs& pairs, int exponent,
 // One try at a precision: the answer where it settles, else the bits it lacks;
 // `zero_undecided` where the answer shows a 0 whose ball holds 0 and none that it proves
 // nonzero, so that whether the answer shows a nonzero value as 0 is not yet told.
+// `on_a_tie`: no answer, and none at any precision: an entry is proved to be a tie of two
+// doubles, which the tries end on.
 template <class Answer>
 struct Attempt {
   std::optional<Answer> answer;
   double short_by = 0;
   bool zero_undecided = false;
+  bool on_a_tie = false;
 };
 
 // The work of a try at precision p that charged `steps`, in products of two 64-bit words:
@@ -364,8 +372,9 @@ constexpr double kBoundOwnBits = 16;
 // answer's account, and the tries after the first reach only as far as what is left of
 // it lets them (of kSettleWork, all of them together, where none is open), each foreseen
 // from the one before; a try short by more bits than are left below that reach says
-// that the next would be short too: none is tried after it. Where the work stopped the
-// tries before the digits did, the outcome says so. An answer that shows a 0 whose
+// that the next would be short too: none is tried after it. A try that proves an entry a
+// tie of two doubles ends them: no precision settles it. Where the work stopped the tries
+// before the digits did, the outcome says so (`out_of_work`). An answer that shows a 0 whose
 // exact value the precision cannot tell from 0 is tried again at twice the precision,
 // up to kZeroProofFactor times the one that settled it (kZeroProofPrecision at least)
 // and within the same reach less kZeroProofReserve (not held to `last`), until one such
@@ -415,6 +424,7 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
       p = std::min({2 * p, proof_reach, proof_cap});
       continue;
     }
+    if (a.on_a_tie) return outcome;
     const mpfr_prec_t unbounded = std::max(p, last / 64 * 64);
     const double wanted = static_cast<double>(p) + a.short_by;
     if (p >= reach || wanted > static_cast<double>(reach)) {
@@ -803,6 +813,75 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_scaled_stretch(const Nea
 // A (I + X) / 2 then lies within ||row of A||_2 e / 2 of A_k's, beside the roundings of
 // its fused sum, (q + 3) 2^(1-p) of the terms' magnitudes.
 
+namespace {
+
+// A candidate for a block's columns of A_k is sought among rationals of denominators up
+// to 2^kLeadingCandidateBits, from the balls' ends to kLeadingCandidateEndBits: a
+// matrix typed by hand whose A_k is rational (a tie of two doubles among its entries
+// most of all) has one of few digits, and an irrational A_k stops the search at its
+// first entry, after some forty terms on short numbers.
+constexpr unsigned kLeadingCandidateBits = 128;
+constexpr mpfr_prec_t kLeadingCandidateEndBits = 384;
+
+// Whether the rational X is exactly the block's columns of A_k, N P / D with P the
+// projector (I + S) / 2 and S = sign(H), for the block's columns N of A (integers over
+// D) and H the block of a positive multiple of A^T A - c I. Where N has full column rank
+// P is the one matrix with N P = D X, P = D (N^T N)^-1 N^T X; S = 2 P - I is H's sign
+// where it is symmetric, S S = I, S H = H S and S H is positive definite: S and H share
+// their eigenvectors, and on each S's eigenvalue (1 or -1) has the sign of H's.
+ov::ScriptResultOf<bool> is_leading_block(const ScaledMatrix& X, const ScaledMatrix& N, const ExactInt& D,
+                                          const ScaledMatrix& H) {
+  const std::size_t m = N.rows, b = N.cols;
+  OV_TRY(charge_steps(4 * m * b * b + 6 * b * b * b));
+  if (answer_work_open())
+    charge_work(work_of_steps(4 * m * b * b + 6 * b * b * b, longest_bits(X.nums) + longest_bits(N.nums)),
+                4 * m * b * b + 6 * b * b * b);
+  const ScaledMatrix Nt = scaled_transpose(N);
+  ScaledMatrix NtX = multiply_scaled(Nt, X);
+  for (ExactInt& x : NtX.nums) x *= D;
+  ov::ScriptResultOf<ScaledMatrix> solved = counted_stage(
+      [&] { return static_cast<double>(b) * (longest_bits(N.nums) + longest_bits(X.nums)); },
+      [&] { return solve_exact_scaled(multiply_scaled(Nt, N), NtX); });
+  if (!solved.ok() && solved.error().kind() == ov::ErrorKind::Value) return false;
+  const ScaledMatrix P = OV_TRY(std::move(solved));
+  const ScaledMatrix NP = multiply_scaled(N, P);
+  for (std::size_t k = 0; k < NP.nums.size(); ++k) {
+    if (NP.nums[k] * X.den != D * X.nums[k] * NP.den) return false;
+  }
+  ScaledMatrix S = P;
+  for (ExactInt& x : S.nums) x *= 2;
+  for (std::size_t i = 0; i < b; ++i) S.at(i, i) -= S.den;
+  for (std::size_t i = 0; i < b; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (S.at(i, j) != S.at(j, i)) return false;
+  const ScaledMatrix SS = multiply_scaled(S, S);
+  for (std::size_t i = 0; i < b; ++i)
+    for (std::size_t j = 0; j < b; ++j)
+      if (SS.at(i, j) != (i == j ? SS.den : ExactInt(0))) return false;
+  const ScaledMatrix SH = multiply_scaled(S, H), HS = multiply_scaled(H, S);
+  if (SH.nums != HS.nums) return false;
+  return OV_TRY(nearest_cholesky_factor(SH)).has_value();
+}
+
+// Whether an entry of the rational X but those `decided` is a tie: a point where rounding
+// to nearest changes, halfway between two doubles.
+template <class Decided>
+bool holds_a_tie(const ScaledMatrix& X, Decided decided) {
+  for (std::size_t i = 0; i < X.rows; ++i) {
+    for (std::size_t j = 0; j < X.cols; ++j) {
+      if (decided(i, j)) continue;
+      const Rational x(X.at(i, j), X.den);
+      const double nearest = nearest_double(X.at(i, j), X.den, nullptr);
+      if (!std::isfinite(nearest)) continue;
+      const RoundingCell cell = rounding_cell(nearest);
+      if (x == cell.lo || x == cell.hi) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const ScaledMatrix& A, const Rational& c,
                                                                     std::size_t above, double log2_condition,
                                                                     const std::optional<EigenvaluesApart>& apart) {
@@ -939,6 +1018,7 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
     if (answer_work_open()) charge_work(work_of_steps(2 * b * b * b, longest_bits(HB.nums)), 2 * b * b * b);
     const ScaledMatrix H2 = multiply_scaled(HB, HB);
     double held = across.held;
+    bool on_a_tie = false;
     const SettledOrLast<NearestLeadingPart> columns = OV_TRY(settle_at_rising_precisions<NearestLeadingPart>(
         seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestLeadingPart>> {
           Attempt<NearestLeadingPart> attempt;
@@ -993,10 +1073,25 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
           if (s.settled) {
             attempt.answer = NearestLeadingPart{std::move(s.rounded), s.rounded_to_zero};
             attempt.zero_undecided = s.zero_undecided && !s.rounded_to_zero && !told && !shows_below_range(s.rounded);
+            return attempt;
+          }
+          // An entry that no precision settles alone (a tie of two doubles) may belong to a
+          // rational A_k: proved, it is settled from its exact value, or it is refused on
+          // the tie at once, however wide the tries' balls about it.
+          const std::optional<ScaledMatrix> exact = candidate_of_balls(
+              Z, error, decided_in_block, ExactInt(1) << kLeadingCandidateBits, kLeadingCandidateEndBits);
+          if (exact && OV_TRY(is_leading_block(*exact, NB, A.den, HB))) {
+            on_a_tie = holds_a_tie(*exact, decided_in_block);
+            attempt.on_a_tie = on_a_tie;
+            if (!on_a_tie) {
+              NearestLeadingPart part;
+              part.Ak = rounded(*exact, &part.rounded_to_zero);
+              attempt.answer = std::move(part);
+            }
           }
           return attempt;
         }));
-    if (!columns.answer && apart && !across.part && !across_tried) {
+    if (!columns.answer && !on_a_tie && apart && !across.part && !across_tried) {
       // The filter's first order, where it came before the tries, is not tried again.
       across = OV_TRY(across_gap(across_gap_first(*apart, seed.estimated, one_value) ? 2 : 1));
       held = std::max(held, across.held);
@@ -1006,14 +1101,16 @@ ov::ScriptResultOf<SettledOrLast<NearestLeadingPart>> nearest_leading_part(const
       continue;
     }
     if (!columns.answer) {
-      // The refusal names the precisions this block was tried at, and says that the digits
-      // stopped them only where an entry was left within 2^-N of its size from a point
-      // where rounding changes, N the last of them, less the few bits a try's bound at N
-      // spends on its own factors (an exact tie is left as close as the try can place it):
-      // else more work would have settled it.
-      return SettledOrLast<NearestLeadingPart>{
-          std::nullopt, columns.last_precision,
-          !(held + kBoundOwnBits >= static_cast<double>(columns.last_precision))};
+      // A tie is settled by no precision, which the refusal says with the bound that
+      // no try passes. Elsewhere it names the precisions this block was tried at, and
+      // says that the digits stopped them only where the work did not (the tries' own
+      // record) and an entry was left within 2^-N of its size from a point where
+      // rounding changes, N the last of them, less the few bits a try's bound at N
+      // spends on its own factors: a try whose bound the condition of H left wider than
+      // that would be told more by a more precise one.
+      if (on_a_tie) return SettledOrLast<NearestLeadingPart>{std::nullopt, kLargestSettlePrecision, false};
+      const bool placed = held + kBoundOwnBits >= static_cast<double>(columns.last_precision);
+      return SettledOrLast<NearestLeadingPart>{std::nullopt, columns.last_precision, columns.out_of_work || !placed};
     }
     last_precision = std::max(last_precision, columns.last_precision);
     take(*columns.answer);

@@ -834,6 +834,8 @@ std::optional<DoubleMatrix> columns_in_order_of(const DoubleMatrix& M, const Dou
   return out;
 }
 
+ov::ScriptResultOf<std::int64_t> exact_rank_of(const ScriptValue& A);
+
 // A_k of A's decimals, each entry its nearest double: A P_k (P_k A for a wide A), P_k the
 // projector onto the k largest eigenvalues of the smaller Gram matrix G, those above a
 // point c that parts the k-th from the next, placed exactly on G's characteristic
@@ -854,7 +856,12 @@ ov::ScriptResultOf<NearestLeadingPart> settled_approximation_of(const ScriptValu
     const auto point = OV_TRY(counted_stage([&] { return longest_bits(polynomial); }, [&] {
       return separating_point(polynomial, k, sgn(low) > 0 ? low * low : Rational(-1), high * high);
     }, StepCost::kLongByShort));
-    if (!point) return refuse(kNotUnique);
+    // No point parts them where sigma_k = sigma_(k+1): not unique where that value is
+    // positive, A itself where it is 0 (A's exact rank at most k).
+    if (!point) {
+      if (OV_TRY(exact_rank_of(A)) <= static_cast<std::int64_t>(k)) return NearestLeadingPart{OV_TRY(input_doubles(A))};
+      return refuse(kNotUnique);
+    }
     c = *point;
     // The binades of sigma_k^2 and sigma_(k+1)^2: where they lie far apart, the kernel
     // settles A_k from an exact approximation whose bound their gap sets.
@@ -953,38 +960,33 @@ struct LowRank {
 // The errors from the exact singular values of A's decimals as singular_values shows them
 // (each the double nearest its exact value, an exact 0 as 0), and A_k from A's decimals,
 // where the rotations hold few or none of sigma_(k+1)'s digits: A itself where A's exact
-// rank is at most k (both errors 0), else A_k settled.
+// rank is at most k (both errors 0; sigma_k = sigma_(k+1) = 0 leaves A_k unique), else
+// A_k settled.
 template <class Svd>
-ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, NearestLeadingPart Ak,
-                                               std::size_t k, bool settled) {
-  LowRankErrors errors;
-  // The rank first: where it is at most k, no singular value is needed.
+ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, std::size_t k) {
+  // The rank first: where it is at most k, no singular value is needed, and no point
+  // between sigma_k and sigma_(k+1) is sought where the two may both be 0.
   const std::int64_t rank = OV_TRY(exact_rank_of(A));
-  if (rank <= static_cast<std::int64_t>(k)) {
-    Ak = NearestLeadingPart{OV_TRY(input_doubles(A))};
-    settled = true;
+  if (rank <= static_cast<std::int64_t>(k))
+    return LowRank{low_rank_dict(NearestLeadingPart{OV_TRY(input_doubles(A))}, true, LowRankErrors{}), true};
+  // Settled whatever the rotations' sigma_(k+1): how far it lies from the exact one
+  // differs between two runs of them, and an answer must not be settled in one and not
+  // in the run that checks it. Settled before the errors are placed: a refusal as not
+  // unique places nothing, and the counts it makes on the Gram polynomial serve the
+  // errors too.
+  const NearestLeadingPart Ak = OV_TRY(settled_approximation(A, o.svd.sigma, k));
+  LowRankErrors errors;
+  // A tail whose every square is at most 2^-2150 / (r - k) has a length of at most
+  // 2^-1075, half the least subnormal: both errors' nearest doubles are 0 (sigma_(k+1)
+  // not itself 0, A's rank being above k), and no value need be placed.
+  const std::size_t r = o.svd.sigma.size();
+  const std::optional<long> tail = OV_TRY(gram_root_binade(A, k + 1));
+  if (tail && *tail + static_cast<long>(std::bit_width(r - k - 1)) <= 2 * ov::kHalfSubnormalExponent) {
+    errors.rounded_to_zero = true;
   } else {
-    // Settled whatever the rotations' sigma_(k+1): how far it lies from the exact one
-    // differs between two runs of them, and an answer must not be settled in one and
-    // not in the run that checks it. Settled before the errors are placed: a refusal as
-    // not unique places nothing, and the counts it makes on the Gram polynomial serve
-    // the errors too.
-    if (!settled) {
-      Ak = OV_TRY(settled_approximation(A, o.svd.sigma, k));
-      settled = true;
-    }
-    // A tail whose every square is at most 2^-2150 / (r - k) has a length of at most
-    // 2^-1075, half the least subnormal: both errors' nearest doubles are 0 (sigma_(k+1)
-    // not itself 0, A's rank being above k), and no value need be placed.
-    const std::size_t r = o.svd.sigma.size();
-    const std::optional<long> tail = OV_TRY(gram_root_binade(A, k + 1));
-    if (tail && *tail + static_cast<long>(std::bit_width(r - k - 1)) <= 2 * ov::kHalfSubnormalExponent) {
-      errors.rounded_to_zero = true;
-    } else {
-      errors = *OV_TRY(shown_errors(A, o, k, false));
-    }
+    errors = *OV_TRY(shown_errors(A, o, k, false));
   }
-  return LowRank{low_rank_dict(Ak, settled, errors), settled};
+  return LowRank{low_rank_dict(Ak, true, errors), true};
 }
 
 // The errors as singular_values shows sigma_(k+1), ..., sigma_r: each the double nearest
@@ -1054,6 +1056,8 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   }
   if (OV_TRY(low_rank_past_the_doubles(o, k))) return refuse(std::string(kResultTooLarge));
   OV_TRY(charge_steps(3));
+  // Where the rotations hold few digits of sigma_(k+1), A_k is A itself or settled there.
+  if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, k);
   // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of tiny
   // entries is judged as the same matrix of ordinary size would be.
   const T gap = S[k - 1] + -S[k];
@@ -1061,8 +1065,6 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
   NearestLeadingPart Ak =
       settled ? OV_TRY(settled_approximation(A, S, k)) : NearestLeadingPart{approximation_from(o, k)};
-  // Where the rotations hold few digits of sigma_(k+1), A_k is A itself or settled there.
-  if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   // An entry below the double range is shown as its exact value's nearest double, as the
   // line on such numbers says; so is one that the rotations hold to too few digits.
   if (!settled && (overflowed(Ak.Ak) || has_subnormal(Ak.Ak.entries) ||

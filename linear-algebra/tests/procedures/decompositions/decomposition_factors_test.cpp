@@ -346,6 +346,14 @@ TEST(DecompositionProcedures, FactorsAgreeWithTheExactMatrix) {
       {"low_rank_approximation", {{"A", "[[2971215073, 1836311903], [1836311903, 1134903170]]"}, {"k", "1"}},
        "approximation=[[2971215073.0,1836311903.0],[1836311903.0,1134903170.0]]; "
        "error2=2.435390168572893e-10; errorF=2.435390168572893e-10"},
+      // Of rank at most k, with sigma_k = sigma_(k+1) = 0: A is its own best rank-k
+      // approximation, unique, with both errors 0.
+      {"low_rank_approximation", {{"A", "[[1, 2, 3], [2, 4, 6], [3, 6, 9]]"}, {"k", "2"}},
+       "approximation=[[1.0,2.0,3.0],[2.0,4.0,6.0],[3.0,6.0,9.0]]; error2=0.0; errorF=0.0"},
+      {"low_rank_approximation", {{"A", "[[1, 0, 0], [0, 0, 0], [0, 0, 0]]"}, {"k", "2"}},
+       "approximation=[[1.0,0.0,0.0],[0.0,0.0,0.0],[0.0,0.0,0.0]]; error2=0.0; errorF=0.0"},
+      {"low_rank_approximation", {{"A", "[[0, 0], [0, 0]]"}, {"k", "1"}},
+       "approximation=[[0.0,0.0],[0.0,0.0]]; error2=0.0; errorF=0.0"},
       // k as large as A's smaller side: A is its own approximation, not the sum of its
       // singular triplets (1e-16 for each exact 0, 2.0000000000000004 for 2).
       {"low_rank_approximation", {{"A", "[[1, -1, 0, 0], [-2, 3, -1, 0], [0, 0, 5, 1], [0, 0, -2, 4]]"}, {"k", "4"}},

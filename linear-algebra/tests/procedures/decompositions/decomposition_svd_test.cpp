@@ -133,11 +133,6 @@ TEST(DecompositionSvd, Refusals) {
        "Best rank-k approximation (Eckart-Young): k must be a whole number from 1 to 2."},
       {"low_rank_approximation", {{"A", "[[1, 0], [0, 1]]"}, {"k", "1"}},
        "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique."},
-      {"low_rank_approximation", {{"A", "[[0, 0], [0, 0]]"}, {"k", "1"}},
-       "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique."},
-      // Two equal zero values at k and k + 1, though A is its own best rank-2 matrix.
-      {"low_rank_approximation", {{"A", "[[1, 0, 0], [0, 0, 0], [0, 0, 0]]"}, {"k", "2"}},
-       "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique."},
       {"low_rank_approximation", {{"A", eleven_columns}, {"k", "1"}},
        "Best rank-k approximation (Eckart-Young): A may have at most 10 rows and columns."},
   };
