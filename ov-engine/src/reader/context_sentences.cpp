@@ -25,28 +25,50 @@
 namespace ov::reader_detail {
 namespace {
 
-// Whether the token at `k` writes no value and speaks of none by its name: a word that is no
-// name ("a" of "what a pivot is" is an article, "A" of "Is A invertible?" a name), a number
-// that labels a reference ("from lecture 7"), or a mark that words are written with.
-bool of_words_alone(std::span<const Token> t, std::size_t k) {
+// Whether the token at `k` writes a value: a number that labels no reference ("from lecture
+// 7" labels one), a list, or a mark that neither words nor a formula of names ("A = LU") are
+// written with.
+bool writes_value(std::span<const Token> t, std::size_t k) {
   const Token& w = t[k];
   switch (w.kind) {
     case TokenKind::Word:
-      return !is_symbol_shaped(w.text) || w.text == "I" || !mentions_name(t, k);
-    case TokenKind::Number:
-      return labels_a_reference(t, k);
-    case TokenKind::Punct:
-      return w.text == "," || w.text == ":" || w.text == "-" || w.text == "(" || w.text == ")" || w.text == "'" ||
-             w.text == "\"";
-    default:
       return false;
+    case TokenKind::Number:
+      return !labels_a_reference(t, k);
+    case TokenKind::Punct:
+      return w.text != "," && w.text != ":" && w.text != "-" && w.text != "(" && w.text != ")" && w.text != "'" &&
+             w.text != "\"" && w.text != "=";
+    default:
+      return true;
   }
 }
 
+// Whether the word at `k` speaks of a value by its name: "A" of "Is A invertible?", never the
+// article of "what a pivot is".
+bool names_value(std::span<const Token> t, std::size_t k) {
+  return t[k].kind == TokenKind::Word && is_symbol_shaped(t[k].text) && t[k].text != "I" && mentions_name(t, k);
+}
+
+// Whether the tokens [from, to) are words alone: no value written, none spoken of by name.
 bool of_words_alone(std::span<const Token> t, std::size_t from, std::size_t to) {
   for (std::size_t k = from; k < to; ++k)
-    if (!of_words_alone(t, k)) return false;
+    if (writes_value(t, k) || names_value(t, k)) return false;
   return from < to;
+}
+
+// Whether the question outside the sentence [from, to) speaks of the name without ever
+// giving it a value: the sentence says what the name is ("B is the inverse of A. Find B
+// ..."), where a name given a value elsewhere is only spoken of in general ("the LU
+// factorization writes A as the product of L and U").
+bool described_here(std::span<const Token> t, std::size_t from, std::size_t to, std::string_view name) {
+  bool spoken_of = false;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (k >= from && k < to) continue;
+    if (t[k].kind != TokenKind::Word || t[k].text != name) continue;
+    if (naming_at(t, k)) return false;
+    spoken_of = true;
+  }
+  return spoken_of;
 }
 
 // Whether the word asks for something to be done or told: a request word, a method applied
@@ -58,22 +80,28 @@ bool asks_by_word(const Token& t) {
          std::any_of(RESULT_WORDS.begin(), RESULT_WORDS.end(), [&](const ResultWord& r) { return r.word == t.word; });
 }
 
-// Whether the sentence [from, to) requests something: a request verb in it, or a question mark
-// that closes it.
+// Whether the sentence [from, to) requests something: a question mark that closes it, a
+// question word that opens it, or a request verb in it, unless it says what something is for
+// ("a way to solve linear systems"). A question word within it relates a clause ("the LU
+// factorization, which writes A as a product").
 bool sentence_requests(std::span<const Token> t, std::size_t from, std::size_t to) {
+  constexpr std::array<std::string_view, 3> kQuestionWords = {"how", "what", "which"};
   if (to < t.size() && t[to].text == "?") return true;
-  return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to),
-                     asks_by_word);
+  for (std::size_t k = from; k < to; ++k)
+    if (asks_by_word(t[k]) && !(k > from && (is_word(t[k - 1], "to") || in_word_list(kQuestionWords, t[k].word))))
+      return true;
+  return false;
 }
 
 // Whether the sentence [from, to) says something in words alone and requests nothing: no
-// value, no name, no request, and no opening of a condition or a naming ("Suppose ...",
-// "Consider ...", "Let ..."). A heading that is a method's name and nothing more ("Jacobi
+// value written, no name it says what is, no request, and no opening of a condition or a
+// naming ("Suppose ...", "Consider ...", "Let ..."). A heading that is a method's name and nothing more ("Jacobi
 // method.", "LU factorization."), every word of it one of a capability's name or a method's
 // noun, names the method the request that follows uses, and is no such sentence.
 bool says_in_passing(const ReaderIndex& index, std::span<const Token> t, std::size_t from, std::size_t to) {
-  if (!of_words_alone(t, from, to) || sentence_requests(t, from, to) || in_word_list(VALUE_NAMING_OPENERS, t[from].word))
-    return false;
+  if (sentence_requests(t, from, to) || in_word_list(VALUE_NAMING_OPENERS, t[from].word)) return false;
+  for (std::size_t k = from; k < to; ++k)
+    if (writes_value(t, k) || (names_value(t, k) && described_here(t, from, to, t[k].text))) return false;
   const auto of_a_method = [&](const Token& w) {
     if (w.kind != TokenKind::Word || is_article(w)) return true;
     const std::string n = normalise_word(without_apostrophes(w.word));
@@ -125,26 +153,26 @@ std::optional<std::size_t> clause_on_real_unknowns(std::span<const Token> t, con
   return from > system.last + 1 && t[from - 1].text == "," ? from - 1 : from;
 }
 
-// The question without the token ranges [first, second) of `cuts` (in order): the word
-// after each cut takes the place of the first token it cuts, which opens a line or the
-// question as it did.
+// The question without the token ranges [first, second) of `cuts`, in order and perhaps
+// adjacent: the word after each run of them takes the place of the run's first token, which
+// opens a line or the question as it did.
 std::vector<Token> without_ranges(std::span<const Token> t, std::span<const std::pair<std::size_t, std::size_t>> cuts) {
   std::vector<Token> out;
   out.reserve(t.size());
-  std::size_t copied = 0;
-  for (const auto& [first, second] : cuts) {
-    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.begin() + static_cast<std::ptrdiff_t>(first));
-    if (second < t.size()) {
-      Token next = t[second];
-      if (next.kind == TokenKind::Word) next.spaced = t[first].spaced;
-      next.opens_line = next.opens_line || t[first].opens_line;
-      out.push_back(std::move(next));
-      copied = second + 1;
-    } else {
-      copied = second;
-    }
+  std::size_t k = 0;  // the tokens before it are in `out` or cut
+  for (std::size_t c = 0; c < cuts.size();) {
+    const std::size_t first = cuts[c].first;
+    std::size_t past = cuts[c].second;
+    for (++c; c < cuts.size() && cuts[c].first <= past; ++c) past = std::max(past, cuts[c].second);
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(k), t.begin() + static_cast<std::ptrdiff_t>(first));
+    k = past;
+    if (k == t.size()) continue;
+    Token next = t[k++];
+    if (next.kind == TokenKind::Word) next.spaced = t[first].spaced;
+    next.opens_line = next.opens_line || t[first].opens_line;
+    out.push_back(std::move(next));
   }
-  out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.end());
+  out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(k), t.end());
   return out;
 }
 
