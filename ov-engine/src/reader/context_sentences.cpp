@@ -27,7 +27,8 @@ namespace {
 
 // Whether the token at `k` writes a value: a number that labels no reference ("from lecture
 // 7" labels one), a list, or a mark that neither words nor a formula of names ("A = LU") are
-// written with.
+// written with; a minus standing apart ("u - v") is an operation on values, where a hyphen
+// joins words or the ends of a range ("Exercises 3-6").
 bool writes_value(std::span<const Token> t, std::size_t k) {
   const Token& w = t[k];
   switch (w.kind) {
@@ -36,8 +37,9 @@ bool writes_value(std::span<const Token> t, std::size_t k) {
     case TokenKind::Number:
       return !labels_a_reference(t, k);
     case TokenKind::Punct:
-      return w.text != "," && w.text != ":" && w.text != "-" && w.text != "(" && w.text != ")" && w.text != "'" &&
-             w.text != "\"" && w.text != "=";
+      if (w.text == "-") return w.spaced;
+      return w.text != "," && w.text != ":" && w.text != "(" && w.text != ")" && w.text != "'" && w.text != "\"" &&
+             w.text != "=";
     default:
       return true;
   }
@@ -202,7 +204,9 @@ std::optional<std::vector<Token>> without_words_in_passing(const ReaderIndex& in
   bool request = false;
   std::optional<std::optional<EquationSystem>> system;  // read where a clause may speak of it
   for (std::size_t from = 0; from < t.size();) {
-    const std::size_t end = sentence_end_from(t, from);
+    // A ";" goes on with the sentence it stands in ("Calculate (a) u + v; (b) 3u").
+    std::size_t end = sentence_end_from(t, from);
+    while (end < t.size() && t[end].text == ";") end = sentence_end_from(t, end + 1);
     const std::size_t next = end < t.size() ? end + 1 : end;
     if (end > from && says_in_passing(index, t, from, end) && !refers_back(t, from, end)) {
       cuts.emplace_back(from, next);
