@@ -347,9 +347,10 @@ bool takes_vectors_one_per_row(const Procedure* procedure) {
 }
 
 // The question without the marks of a homework sheet, read from its words on.
-JsonValue answer_words(const Model& model, const ReaderIndex& index, std::span<const Token> asked_words) {
+JsonValue answer_words(const Model& model, const std::shared_ptr<const ReaderIndex>& index,
+                       std::span<const Token> asked_words) {
   // A word written in two pieces that the capabilities' texts write as one is that word.
-  const std::optional<std::vector<Token>> joined = reader_detail::words_joined_as_the_index_writes(index, asked_words);
+  const std::optional<std::vector<Token>> joined = reader_detail::words_joined_as_the_index_writes(*index, asked_words);
   std::span<const Token> words = joined ? std::span<const Token>(*joined) : asked_words;
   // A sum of the unit vectors i, j and k is the vector of its coefficients.
   const std::optional<std::vector<Token>> vectors = reader_detail::unit_vector_sums_as_lists(words);
@@ -366,7 +367,7 @@ JsonValue answer_words(const Model& model, const ReaderIndex& index, std::span<c
   // A quantity written in a notation of its own ("det(A)", "||v||") reads as the words that
   // name it, when no documented form reads the question as written.
   std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(asked);
-  if (spelled && reader_detail::a_form_reads(index, asked)) spelled.reset();
+  if (spelled && reader_detail::a_form_reads(*index, asked)) spelled.reset();
   std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : asked;
   // A vector listed as a transposed row is that vector.
   const std::optional<std::vector<Token>> columns = reader_detail::columns_as_written(read);
@@ -393,7 +394,7 @@ JsonValue answer_words(const Model& model, const ReaderIndex& index, std::span<c
   // The columns of a matrix asked of a capability that takes vectors one per row are the
   // vectors it is asked about ("Are the columns of A linearly independent?"): never its rows.
   if (const std::optional<std::vector<Token>> columns = reader_detail::columns_read_as_vectors(read)) {
-    JsonValue answer = answer_as_said(model, index, *columns);
+    JsonValue answer = answer_as_said(model, *index, *columns);
     if (takes_vectors_one_per_row(procedure_of_answer(model, answer))) return answer;
   }
   // A question whether a value has something, followed by a request for it on the answer yes
@@ -403,7 +404,7 @@ JsonValue answer_words(const Model& model, const ReaderIndex& index, std::span<c
   // no better.
   std::optional<JsonValue> if_so_asked_back;
   if (const std::optional<std::vector<Token>> if_so = reader_detail::request_if_so(read)) {
-    JsonValue answer = answer_as_said(model, index, *if_so);
+    JsonValue answer = answer_as_said(model, *index, *if_so);
     if (is_solved(answer) || has_outcome(answer, "INVALID_INPUT"))
       return ask_back_order_not_written(model, read, std::move(answer));
     if (has_outcome(answer, "NEEDS_INPUT")) if_so_asked_back = std::move(answer);
@@ -417,38 +418,38 @@ JsonValue answer_words(const Model& model, const ReaderIndex& index, std::span<c
   // as asked first, as the paraphrases below try it.
   const reader_detail::TokensRead reading(read);
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
-  std::optional<JsonValue> by_form = answer_by_documented_forms(model, index, read, named);
+  std::optional<JsonValue> by_form = answer_by_documented_forms(model, *index, read, named);
   const std::optional<std::vector<Token>> purpose_first =
-      by_form ? std::nullopt : reader_detail::purpose_stated_first(read, index);
+      by_form ? std::nullopt : reader_detail::purpose_stated_first(read, *index);
   std::optional<JsonValue> purpose_first_answer;
   if (purpose_first && !without_unused_namings(read) &&
-      !(named.request_of_value && reader_detail::a_form_reads(index, *named.request_of_value))) {
-    purpose_first_answer = answer_as_said(model, index, *purpose_first);
+      !(named.request_of_value && reader_detail::a_form_reads(*index, *named.request_of_value))) {
+    purpose_first_answer = answer_as_said(model, *index, *purpose_first);
     if (is_solved(*purpose_first_answer) && !has_reading(*purpose_first_answer, "form")) {
       if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(*purpose_first_answer));
       return ask_back_order_not_written(model, read, std::move(*purpose_first_answer));
     }
   }
-  JsonValue answer = by_form ? std::move(*by_form) : answer_by_general_readers(model, index, read, named);
+  JsonValue answer = by_form ? std::move(*by_form) : answer_by_general_readers(model, *index, read, named);
   // A paraphrase that solves the question is answered with its own names told.
   std::optional<JsonValue> paraphrased;
-  if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, index, read, answer, std::move(purpose_first_answer));
+  if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, *index, read, answer, std::move(purpose_first_answer));
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named, read);
   if (!is_solved(answer) && !has_outcome(answer, "INVALID_INPUT")) {
     if (if_so_asked_back) answer = std::move(*if_so_asked_back);
-    else if (auto offered = offer_form_of_thing_had(model, index, read)) answer = std::move(*offered);
+    else if (auto offered = offer_form_of_thing_had(model, *index, read)) answer = std::move(*offered);
   }
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
-  answer = ask_back_unused_iteration_values(model, index, read, std::move(answer));
+  answer = ask_back_unused_iteration_values(model, *index, read, std::move(answer));
   return ask_back_order_not_written(model, read, std::move(answer));
 }
 
-
 // What the question says around its request, a method it names in passing too, is no
 // request: the question is answered as without it.
-JsonValue answer_unmarked(const Model& model, const ReaderIndex& index, std::span<const Token> unmarked_words) {
-  const std::optional<std::vector<Token>> requested = reader_detail::without_words_in_passing(index, unmarked_words);
+JsonValue answer_unmarked(const Model& model, const std::shared_ptr<const ReaderIndex>& index,
+                          std::span<const Token> unmarked_words) {
+  const std::optional<std::vector<Token>> requested = reader_detail::without_words_in_passing(*index, unmarked_words);
   return answer_words(model, index, requested ? std::span<const Token>(*requested) : unmarked_words);
 }
 
@@ -460,12 +461,12 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::vector<std::size_t> part_starts;
   const std::optional<std::vector<Token>> unmarked = reader_detail::without_homework_markers(tokens, &part_starts);
   const std::span<const Token> asked_words = unmarked ? std::span<const Token>(*unmarked) : std::span<const Token>(tokens);
-  JsonValue answer = answer_unmarked(model, *index, asked_words);
+  JsonValue answer = answer_unmarked(model, index, asked_words);
   // A part in words alone ("(a) Explain what a pivot is.") keeps no other part's request of
   // values from being solved.
   if (!is_solved(answer))
     if (const auto parts = reader_detail::without_parts_of_words_alone(asked_words, part_starts))
-      if (JsonValue of_parts = answer_unmarked(model, *index, *parts); is_solved(of_parts)) return of_parts;
+      if (JsonValue of_parts = answer_unmarked(model, index, *parts); is_solved(of_parts)) return of_parts;
   return answer;
 }
 

@@ -97,9 +97,10 @@ bool sentence_requests(std::span<const Token> t, std::size_t from, std::size_t t
 
 // Whether the sentence [from, to) says something in words alone and requests nothing: no
 // value written, no name it says what is, no request, and no opening of a condition or a
-// naming ("Suppose ...", "Consider ...", "Let ..."). A heading that is a method's name and nothing more ("Jacobi
-// method.", "LU factorization."), every word of it one of a capability's name or a method's
-// noun, names the method the request that follows uses, and is no such sentence.
+// naming ("Suppose ...", "Consider ...", "Let ..."). A heading that is a method's name and
+// nothing more ("Jacobi method.", "Cramer's rule."), every word of it one of a capability's
+// name or method or a method's noun, names the method the request that follows uses, and is
+// no such sentence.
 bool says_in_passing(const ReaderIndex& index, std::span<const Token> t, std::size_t from, std::size_t to) {
   if (sentence_requests(t, from, to) || in_word_list(VALUE_NAMING_OPENERS, t[from].word)) return false;
   for (std::size_t k = from; k < to; ++k)
