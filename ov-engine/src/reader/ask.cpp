@@ -446,11 +446,20 @@ JsonValue answer_words(const Model& model, const std::shared_ptr<const ReaderInd
 }
 
 // What the question says around its request, a method it names in passing too, is no
-// request: the question is answered as without it.
+// request: the question is answered as without it. The method still settles how the
+// capability that so answers reads the question, where the question as written is solved
+// by that capability ("The bisection method halves the interval each step. Find a root of
+// x^2 - 2 on [1, 2].").
 JsonValue answer_unmarked(const Model& model, const std::shared_ptr<const ReaderIndex>& index,
                           std::span<const Token> unmarked_words) {
-  const std::optional<std::vector<Token>> requested = reader_detail::without_words_in_passing(*index, unmarked_words);
-  return answer_words(model, index, requested ? std::span<const Token>(*requested) : unmarked_words);
+  const std::optional<reader_detail::WordsInPassing> passing =
+      reader_detail::without_words_in_passing(*index, unmarked_words);
+  if (!passing) return answer_words(model, index, unmarked_words);
+  JsonValue answer = answer_words(model, index, passing->requested);
+  const Procedure* procedure = procedure_of_answer(model, answer);
+  if (is_solved(answer) || !passing->names_method || procedure == nullptr) return answer;
+  JsonValue as_written = answer_words(model, index, unmarked_words);
+  return is_solved(as_written) && procedure_of_answer(model, as_written) == procedure ? as_written : answer;
 }
 
 JsonValue ask_unguarded(const Model& model, std::string_view question) {

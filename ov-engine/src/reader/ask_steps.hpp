@@ -56,7 +56,11 @@ std::optional<std::vector<Token>> without_parts_of_words_alone(std::span<const T
 // ("Jacobi method.") is no such sentence. And the clause that only says the unknowns of
 // the system written are real numbers ("..., where x and y are real numbers"). Nothing
 // where the question says none, or requests nothing.
-std::optional<std::vector<Token>> without_words_in_passing(const ReaderIndex& index, std::span<const Token> tokens);
+struct WordsInPassing {
+  std::vector<Token> requested;  // the question without them
+  bool names_method = false;     // a sentence left out names a method (`named_method_words`)
+};
+std::optional<WordsInPassing> without_words_in_passing(const ReaderIndex& index, std::span<const Token> tokens);
 
 // Inserts a member into an answer object, replacing the value of a key it has where it stands.
 void put(JsonValue& answer, std::string key, JsonValue value);

@@ -18,6 +18,7 @@
 #include "linear_equations.hpp"
 #include "naming.hpp"
 #include "reader_text.hpp"
+#include "reading_state.hpp"
 #include "request_sentences.hpp"
 #include "ov/reader_index.hpp"
 #include "ov/reader_words.hpp"
@@ -200,9 +201,10 @@ std::optional<std::vector<Token>> without_parts_of_words_alone(std::span<const T
   return without_ranges(t, cuts);
 }
 
-std::optional<std::vector<Token>> without_words_in_passing(const ReaderIndex& index, std::span<const Token> t) {
+std::optional<WordsInPassing> without_words_in_passing(const ReaderIndex& index, std::span<const Token> t) {
   std::vector<std::pair<std::size_t, std::size_t>> cuts;
   bool request = false;
+  bool names_method = false;
   std::optional<std::optional<EquationSystem>> system;  // read where a clause may speak of it
   for (std::size_t from = 0; from < t.size();) {
     // A ";" goes on with the sentence it stands in ("Calculate (a) u + v; (b) 3u").
@@ -211,6 +213,7 @@ std::optional<std::vector<Token>> without_words_in_passing(const ReaderIndex& in
     const std::size_t next = end < t.size() ? end + 1 : end;
     if (end > from && says_in_passing(index, t, from, end) && !refers_back(t, from, end)) {
       cuts.emplace_back(from, next);
+      names_method = names_method || !named_method_words(t.subspan(from, end - from)).empty();
     } else if (end > from && sentence_requests(t, from, end)) {
       if (!cuts.empty() && refers_back(t, from, end)) return std::nullopt;
       request = true;
@@ -225,7 +228,7 @@ std::optional<std::vector<Token>> without_words_in_passing(const ReaderIndex& in
     from = next;
   }
   if (cuts.empty() || !request) return std::nullopt;
-  return without_ranges(t, cuts);
+  return WordsInPassing{without_ranges(t, cuts), names_method};
 }
 
 }  // namespace ov::reader_detail
