@@ -96,6 +96,10 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        "SOLVED", "determinant", "det", {6}},
       {"Find det A for A = [[1, 2], [3, 5]]. Recall the LU factorization.", "SOLVED", "determinant", "det", {-1}},
       {"Jacobi method. Solve 4x + y = 6, x + 3y = 7.", nullptr, "jacobi_iteration", nullptr, {}},
+      // Named in passing, a method still settles how the capability that answers reads the
+      // question, which without it would ask back which method finds the root sqrt 2.
+      {"The bisection method halves the interval each step. Find a root of x^2 - 2 on [1, 2].", "SOLVED",
+       "bisection_root", "root", {std::sqrt(2.0)}},
       {"Recall the Jacobi method. Use it to solve 4x + y = 6, x + 3y = 7.", nullptr, "jacobi_iteration", nullptr, {}},
       // A method that is how a capability computes, not its name, still picks it after
       // namings: Cramer's rule is the 2 x 2 system's (det 5, x = 1/5, y = 3/5), and its
