@@ -58,7 +58,7 @@ std::optional<std::vector<Token>> without_parts_of_words_alone(std::span<const T
 // where the question says none, or requests nothing.
 struct WordsInPassing {
   std::vector<Token> requested;  // the question without them
-  bool names_method = false;     // a sentence left out names a method (`named_method_words`)
+  bool names_method = false;     // one left out names a method (`named_method_words`), the rest none
 };
 std::optional<WordsInPassing> without_words_in_passing(const ReaderIndex& index, std::span<const Token> tokens);
 

@@ -228,7 +228,10 @@ std::optional<WordsInPassing> without_words_in_passing(const ReaderIndex& index,
     from = next;
   }
   if (cuts.empty() || !request) return std::nullopt;
-  return WordsInPassing{without_ranges(t, cuts), names_method};
+  WordsInPassing passing{without_ranges(t, cuts), false};
+  // A method the request names itself is the one it asks for.
+  passing.names_method = names_method && named_method_words(passing.requested).empty();
+  return passing;
 }
 
 }  // namespace ov::reader_detail
