@@ -39,8 +39,8 @@ bool a_form_reads(const ReaderIndex& index, std::span<const Token> tokens);
 // of a numbered item ("Problem 3."), the labels of its parts ("(a)", "b)") and the
 // instructions that only ask for the working ("Justify your answer."); nothing where it
 // has none, or nothing else.
-// Where `part_starts` is given, the place in the question so read where each part
-// labelled goes on.
+// Where `part_starts` is given, it receives the place in the question so read where each
+// labelled part goes on, none where nothing is returned.
 std::optional<std::vector<Token>> without_homework_markers(std::span<const Token> tokens,
                                                            std::vector<std::size_t>* part_starts = nullptr);
 

@@ -158,7 +158,10 @@ std::optional<std::vector<Token>> without_homework_markers(std::span<const Token
   if (!out) return std::nullopt;
   copy_to(t.size());
   // Marks alone are the question: "Problem 3." asks nothing else.
-  if (out->empty()) return std::nullopt;
+  if (out->empty()) {
+    if (part_starts != nullptr) part_starts->clear();
+    return std::nullopt;
+  }
   return out;
 }
 
