@@ -100,6 +100,13 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
       // question, which without it would ask back which method finds the root sqrt 2.
       {"The bisection method halves the interval each step. Find a root of x^2 - 2 on [1, 2].", "SOLVED",
        "bisection_root", "root", {std::sqrt(2.0)}},
+      // It chooses among the capabilities the request offers (the eigenvalues of [[2, 1], [1,
+      // 2]] are 1 and 3), never one that gives only a part of what is asked: the power method
+      // finds the dominant eigenvalue alone.
+      {"Recall the QR algorithm for eigenvalues. Find the eigenvalues of [[2, 1], [1, 2]].", "SOLVED",
+       "general_eigenvalues", "eigenvalues", {1, 3}},
+      {"Recall the power method from class. Find the eigenvalues of [[2, 0], [0, 3]].", "AMBIGUOUS", "null", nullptr,
+       {}},
       {"Recall the Jacobi method. Use it to solve 4x + y = 6, x + 3y = 7.", nullptr, "jacobi_iteration", nullptr, {}},
       // A method that is how a capability computes, not its name, still picks it after
       // namings: Cramer's rule is the 2 x 2 system's (det 5, x = 1/5, y = 3/5), and its

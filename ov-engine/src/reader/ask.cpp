@@ -445,21 +445,36 @@ JsonValue answer_words(const Model& model, const std::shared_ptr<const ReaderInd
   return ask_back_order_not_written(model, read, std::move(answer));
 }
 
+// Whether the answer reads the question as the capability `key` or offers it among the
+// capabilities to choose from.
+bool offers_capability(const JsonValue& answer, std::string_view key) {
+  const auto is_key = [&](const JsonValue* capability) {
+    return capability != nullptr && capability->is_string() && capability->as_string() == key;
+  };
+  if (is_key(answer.find("capability"))) return true;
+  const JsonValue* alternatives = answer.find("alternatives");
+  return alternatives != nullptr && alternatives->is_array() &&
+         std::any_of(alternatives->as_array().begin(), alternatives->as_array().end(),
+                     [&](const JsonValue& a) { return is_key(a.find("capability")); });
+}
+
 // What the question says around its request, a method it names in passing too, is no
 // request: the question is answered as without it. The method still settles how the
-// capability that so answers reads the question, where the question as written is solved
-// by that capability ("The bisection method halves the interval each step. Find a root of
-// x^2 - 2 on [1, 2].").
+// capability that so answers reads the question, or which of those it offers answers,
+// where the question as written is solved by that capability ("The bisection method halves
+// the interval each step. Find a root of x^2 - 2 on [1, 2].").
 JsonValue answer_unmarked(const Model& model, const std::shared_ptr<const ReaderIndex>& index,
                           std::span<const Token> unmarked_words) {
   const std::optional<reader_detail::WordsInPassing> passing =
       reader_detail::without_words_in_passing(*index, unmarked_words);
   if (!passing) return answer_words(model, index, unmarked_words);
   JsonValue answer = answer_words(model, index, passing->requested);
-  const Procedure* procedure = procedure_of_answer(model, answer);
-  if (is_solved(answer) || !passing->names_method || procedure == nullptr) return answer;
+  if (is_solved(answer) || !passing->names_method) return answer;
   JsonValue as_written = answer_words(model, index, unmarked_words);
-  return is_solved(as_written) && procedure_of_answer(model, as_written) == procedure ? as_written : answer;
+  const JsonValue* key = as_written.find("capability");
+  const bool settled = is_solved(as_written) && key != nullptr && key->is_string() &&
+                       offers_capability(answer, key->as_string());
+  return settled ? as_written : answer;
 }
 
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
