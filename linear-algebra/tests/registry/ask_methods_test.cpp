@@ -81,6 +81,33 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        "qr_decomposition", nullptr, {}},
       {"Use the CSR format to store [[1, 0, 2], [0, 0, 3], [4, 5, 0]].", "SOLVED", "csr_format", "data",
        {1, 2, 3, 4, 5}},
+      // A method named in a sentence that requests nothing, lecture notes and their formulas of
+      // names, is no request: the asked quantity's capability answers, det [[1, 2], [3, 5]] =
+      // -1 with its inverse [[-5, 2], [3, -1]], det [[2, 1], [4, 5]] = 6. Named as a heading,
+      // or referred back to by the request, the method is the one asked for.
+      {"Recall the LU factorization. Find det A for A = [[1, 2], [3, 5]].", "SOLVED", "determinant", "det", {-1}},
+      {"We studied the QR factorization last week. Find the inverse of A = [[1, 2], [3, 5]].", "SOLVED",
+       "matrix_inverse", "inverse", {-5, 2, 3, -1}},
+      {"In lecture we covered the LU factorization A = LU, where L is lower triangular and U is upper triangular. "
+       "Find det A for A = [[2, 1], [4, 5]].",
+       "SOLVED", "determinant", "det", {6}},
+      {"In Section 2.5 we introduced the LU factorization, which writes A as the product of a lower triangular matrix "
+       "L and an upper triangular matrix U. Compute the determinant of A = [[2, 1], [4, 5]].",
+       "SOLVED", "determinant", "det", {6}},
+      {"Find det A for A = [[1, 2], [3, 5]]. Recall the LU factorization.", "SOLVED", "determinant", "det", {-1}},
+      {"Jacobi method. Solve 4x + y = 6, x + 3y = 7.", nullptr, "jacobi_iteration", nullptr, {}},
+      // Named in passing, a method still settles how the capability that answers reads the
+      // question, which without it would ask back which method finds the root sqrt 2.
+      {"The bisection method halves the interval each step. Find a root of x^2 - 2 on [1, 2].", "SOLVED",
+       "bisection_root", "root", {std::sqrt(2.0)}},
+      // It chooses among the capabilities the request offers (the eigenvalues of [[2, 1], [1,
+      // 2]] are 1 and 3), never one that gives only a part of what is asked: the power method
+      // finds the dominant eigenvalue alone.
+      {"Recall the QR algorithm for eigenvalues. Find the eigenvalues of [[2, 1], [1, 2]].", "SOLVED",
+       "general_eigenvalues", "eigenvalues", {1, 3}},
+      {"Recall the power method from class. Find the eigenvalues of [[2, 0], [0, 3]].", "AMBIGUOUS", "null", nullptr,
+       {}},
+      {"Recall the Jacobi method. Use it to solve 4x + y = 6, x + 3y = 7.", nullptr, "jacobi_iteration", nullptr, {}},
       // A method that is how a capability computes, not its name, still picks it after
       // namings: Cramer's rule is the 2 x 2 system's (det 5, x = 1/5, y = 3/5), and its
       // system, as the iterations', is the sentence after the namings.

@@ -98,6 +98,17 @@ TEST(AskSolveRequests, ASystemSolvedWithoutAMethodIsSolvedOutright) {
       {"Find x such that [[2, 1], [1, 3]] x = (3, 5).", "solve_linear_system", {0.8, 1.4}},
       {"What is x if [[3, 1], [1, 2]] x = (9, 8)?", "solve_linear_system", {2, 3}},
       {"Let A = [[2, 1], [1, 3]] and b = (3, 5). Find x such that Ax = b.", "solve_linear_system", {0.8, 1.4}},
+      // Unknowns said to be real numbers are what a solver takes them to be; a method named in
+      // a sentence that requests nothing is no method asked for; a part of a homework sheet in
+      // words alone leaves the part that writes the system to be solved.
+      {"Solve 2x + y = 5, x \u2212 y = 1 where x and y are real numbers.", "solve_linear_system", {2, 1}},
+      {"Recall the Jacobi method. Solve 4x + y = 6, x + 3y = 7.", "solve_linear_system", {1, 2}},
+      {"The LU factorization is a way to solve linear systems efficiently. Solve the system 2x + y = 3, 4x + 5y = 9.",
+       "solve_linear_system", {1, 1}},
+      {"Problem 2.\n(a) Explain what a pivot is.\n(b) Solve the system\n3x + y = 9\nz = 2\nx + y + z = 7",
+       "solve_linear_system", {2, 3, 2}},
+      {"Problem 2.\n(a) Row reduce the matrix first.\n(b) Solve the system\n3x + y = 9\nz = 2\nx + y + z = 7",
+       "solve_linear_system", {2, 3, 2}},
   };
   for (const Solved& c : cases) expect_solved(c);
 }
@@ -167,6 +178,9 @@ TEST(AskSolveRequests, ANamedMethodKeepsItsCapability) {
        {1.0 / 11, 7.0 / 11}},
       {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "jacobi_iteration",
        {1, 1, 1}},
+      // Named in passing first, the method asked for is still the request's.
+      {"We studied the Jacobi method last week. Use the Jacobi method to solve 4x + y = 6, x + 3y = 7.",
+       "jacobi_iteration", {1, 2}},
   };
   for (const Solved& c : cases) expect_solved(c);
   const ov::JsonValue jacobi = ov::ask(linear_algebra_model(),

@@ -360,6 +360,13 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
       {"Problem 3. Consider the matrix\nA = [[2,1,0],[1,3,1],[0,1,4]]\n(a) Is A positive definite?\nJustify your "
        "answer.",
        "SOLVED", "positive_definiteness", R"({"A": [[2, 1, 0], [1, 3, 1], [0, 1, 4]]})", nullptr, {}},
+      // A part in words alone is left out only where that solves the other part, and a
+      // sentence that refers back to the request's value is no note said in passing: the
+      // eigenvalues of [[2, 0], [0, 3]] are 2 and 3, those of [[2, 1], [1, 2]] 1 and 3.
+      {"(a) What is an eigenvalue?\n(b) Find the eigenvalues of A = [[2, 0], [0, 3]].", "SOLVED", "eigenvalues_2x2",
+       R"({"A": [[2, 0], [0, 3]]})", "lambda1", {2}},
+      {"Find the eigenvalues of A = [[2, 1], [1, 2]]. Then diagonalize it.", "SOLVED", "eigenvalues_2x2",
+       R"({"A": [[2, 1], [1, 2]]})", "lambda1", {1}},
       // A number that labels a reference is no value, and notes recalled before the naming,
       // a sentence cut short too, change no reading: det [[4, 0, 1], [3, 2, 1], [0, 6, 1]] =
       // 4(2 - 6) + (18 - 0) = 2; the least-squares line through (1, 2), (2, 3), (3, 5), (4,

@@ -346,13 +346,9 @@ bool takes_vectors_one_per_row(const Procedure* procedure) {
          });
 }
 
-JsonValue ask_unguarded(const Model& model, std::string_view question) {
-  const std::vector<Token> tokens = tokenize_question(question);
-  if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
-  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
-  // A question pasted from a homework sheet is read without the sheet's marks.
-  const std::optional<std::vector<Token>> unmarked = reader_detail::without_homework_markers(tokens);
-  const std::span<const Token> asked_words = unmarked ? std::span<const Token>(*unmarked) : std::span<const Token>(tokens);
+// The question without the marks of a homework sheet, read from its words on.
+JsonValue answer_words(const Model& model, const std::shared_ptr<const ReaderIndex>& index,
+                       std::span<const Token> asked_words) {
   // A word written in two pieces that the capabilities' texts write as one is that word.
   const std::optional<std::vector<Token>> joined = reader_detail::words_joined_as_the_index_writes(*index, asked_words);
   std::span<const Token> words = joined ? std::span<const Token>(*joined) : asked_words;
@@ -447,6 +443,55 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
   answer = ask_back_unused_iteration_values(model, *index, read, std::move(answer));
   return ask_back_order_not_written(model, read, std::move(answer));
+}
+
+// Whether the answer reads the question as the capability `key` or offers it among the
+// capabilities to choose from.
+bool offers_capability(const JsonValue& answer, std::string_view key) {
+  const auto is_key = [&](const JsonValue* capability) {
+    return capability != nullptr && capability->is_string() && capability->as_string() == key;
+  };
+  if (is_key(answer.find("capability"))) return true;
+  const JsonValue* alternatives = answer.find("alternatives");
+  return alternatives != nullptr && alternatives->is_array() &&
+         std::any_of(alternatives->as_array().begin(), alternatives->as_array().end(),
+                     [&](const JsonValue& a) { return is_key(a.find("capability")); });
+}
+
+// What the question says around its request, a method it names in passing too, is no
+// request: the question is answered as without it. The method still settles how the
+// capability that so answers reads the question, or which of those it offers answers,
+// where the question as written is solved by that capability ("The bisection method halves
+// the interval each step. Find a root of x^2 - 2 on [1, 2].").
+JsonValue answer_unmarked(const Model& model, const std::shared_ptr<const ReaderIndex>& index,
+                          std::span<const Token> unmarked_words) {
+  const std::optional<reader_detail::WordsInPassing> passing =
+      reader_detail::without_words_in_passing(*index, unmarked_words);
+  if (!passing) return answer_words(model, index, unmarked_words);
+  JsonValue answer = answer_words(model, index, passing->requested);
+  if (is_solved(answer) || !passing->names_method) return answer;
+  JsonValue as_written = answer_words(model, index, unmarked_words);
+  const JsonValue* key = as_written.find("capability");
+  const bool settled = is_solved(as_written) && key != nullptr && key->is_string() &&
+                       offers_capability(answer, key->as_string());
+  return settled ? as_written : answer;
+}
+
+JsonValue ask_unguarded(const Model& model, std::string_view question) {
+  const std::vector<Token> tokens = tokenize_question(question);
+  if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
+  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
+  // A question pasted from a homework sheet is read without the sheet's marks.
+  std::vector<std::size_t> part_starts;
+  const std::optional<std::vector<Token>> unmarked = reader_detail::without_homework_markers(tokens, &part_starts);
+  const std::span<const Token> asked_words = unmarked ? std::span<const Token>(*unmarked) : std::span<const Token>(tokens);
+  JsonValue answer = answer_unmarked(model, index, asked_words);
+  // A part in words alone ("(a) Explain what a pivot is.") keeps no other part's request of
+  // values from being solved.
+  if (!is_solved(answer))
+    if (const auto parts = reader_detail::without_parts_of_words_alone(asked_words, part_starts))
+      if (JsonValue of_parts = answer_unmarked(model, index, *parts); is_solved(of_parts)) return of_parts;
+  return answer;
 }
 
 }  // namespace

@@ -39,7 +39,28 @@ bool a_form_reads(const ReaderIndex& index, std::span<const Token> tokens);
 // of a numbered item ("Problem 3."), the labels of its parts ("(a)", "b)") and the
 // instructions that only ask for the working ("Justify your answer."); nothing where it
 // has none, or nothing else.
-std::optional<std::vector<Token>> without_homework_markers(std::span<const Token> tokens);
+// Where `part_starts` is given, it receives the place in the question so read where each
+// labelled part goes on, none where nothing is returned.
+std::optional<std::vector<Token>> without_homework_markers(std::span<const Token> tokens,
+                                                           std::vector<std::size_t>* part_starts = nullptr);
+
+// What a question says around its request rather than asks (context_sentences.cpp): the
+// parts of a homework sheet (each going on at one of `part_starts`, in order) written in
+// words alone, beside a part that writes or names a value ("(a) Explain what a pivot is.");
+// nothing where there are none, or no other part.
+std::optional<std::vector<Token>> without_parts_of_words_alone(std::span<const Token> tokens,
+                                                               std::span<const std::size_t> part_starts);
+// The sentences in words alone that request nothing and open no condition ("Recall the LU
+// factorization.", "We studied the QR factorization last week."), a method they name left
+// to the request, beside a sentence that requests; a heading that only names a method
+// ("Jacobi method.") is no such sentence. And the clause that only says the unknowns of
+// the system written are real numbers ("..., where x and y are real numbers"). Nothing
+// where the question says none, or requests nothing.
+struct WordsInPassing {
+  std::vector<Token> requested;  // the question without them
+  bool names_method = false;     // one left out names a method (`named_method_words`), the rest none
+};
+std::optional<WordsInPassing> without_words_in_passing(const ReaderIndex& index, std::span<const Token> tokens);
 
 // Inserts a member into an answer object, replacing the value of a key it has where it stands.
 void put(JsonValue& answer, std::string key, JsonValue value);

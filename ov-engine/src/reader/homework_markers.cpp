@@ -132,7 +132,8 @@ std::size_t past_instruction(std::span<const Token> t, std::size_t k) {
 
 }  // namespace
 
-std::optional<std::vector<Token>> without_homework_markers(std::span<const Token> t) {
+std::optional<std::vector<Token>> without_homework_markers(std::span<const Token> t,
+                                                           std::vector<std::size_t>* part_starts) {
   std::optional<std::vector<Token>> out;
   std::size_t copied = 0;     // the tokens before it are in `out`
   bool line_dropped = false;  // marks dropped opened a line, which the next token kept opens
@@ -152,7 +153,11 @@ std::optional<std::vector<Token>> without_homework_markers(std::span<const Token
       continue;
     }
     std::size_t past = sentence_start ? past_heading(t, k) : k;
-    if (past == k) past = past_part_label(t, k, sentence_start, line_start);
+    bool part = false;
+    if (past == k) {
+      past = past_part_label(t, k, sentence_start, line_start);
+      part = past != k;
+    }
     if (past == k && sentence_start) past = past_instruction(t, k);
     if (past == k) {
       ++k;
@@ -160,13 +165,17 @@ std::optional<std::vector<Token>> without_homework_markers(std::span<const Token
     }
     if (!out) out.emplace();
     copy_to(k);
+    if (part && part_starts != nullptr) part_starts->push_back(out->size());
     line_dropped = line_dropped || t[k].opens_line;
     copied = k = past;
   }
   if (!out) return std::nullopt;
   copy_to(t.size());
   // Marks alone are the question: "Problem 3." asks nothing else.
-  if (out->empty()) return std::nullopt;
+  if (out->empty()) {
+    if (part_starts != nullptr) part_starts->clear();
+    return std::nullopt;
+  }
   return out;
 }
 
