@@ -339,6 +339,8 @@ bool is_symbol_shaped(std::string_view s) {
   if (s.size() == 1 || (s.size() <= 4 && detail::count_scalars(s) == 1)) return true;
   if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
   const std::size_t index = s[1] == '_' ? 2 : 1;
+  // An index typed after "_" is a number or one letter, as subscripts are ("M_n", "A_1").
+  if (index == 2 && s.size() == 3 && detail::is_ascii_letter(static_cast<unsigned char>(s[2]))) return true;
   return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
            return detail::is_ascii_digit(static_cast<unsigned char>(c));
          });
