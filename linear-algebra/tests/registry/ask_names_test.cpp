@@ -298,6 +298,12 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "difference", {3, 4}}, nullptr},
       {{"a^T = (3, 1, 1), b^T = (2, 1, 1) and c^T = (2, 3, 2). Find the dot product of a and b.", "SOLVED",
        "dot_product", R"({"u":[3,1,1],"v":[2,1,1]})", "dot", {8}}, nullptr},
+      // A value called by a name in parentheses right after it: det [[3, 1], [2, 2]] = 4,
+      // |(2, -1, 2)| = 3.
+      {{"Matrix: [[3, 1], [2, 2]]  (call it P). Find the determinant of P.", "SOLVED", "determinant",
+       R"({"A":[[3,1],[2,2]]})", "det", {4}}, nullptr},
+      {{"Consider the vector (2, -1, 2) (call this vector w). Find the length of w.", "SOLVED", "vector_norm",
+       R"({"v":[2,-1,2]})", "norm", {3}}, nullptr},
       // A hat over a name, and an index after "_" that is a letter, leave it that name:
       // |(6, -2, 3)| = 7, det [[0, -3], [6, 0]] = 18.
       {{"Find the length of v\u0302 when v\u0302 = (6, -2, 3).", "SOLVED", "vector_norm", R"({"v":[6,-2,3]})", "norm",
