@@ -61,13 +61,15 @@ std::string_view formula_operator(const Token& t) {
 
 bool is_name_token(const Token& t) {
   if (t.kind != TokenKind::Word) return false;
-  // A name with an index after "_" ("v_1", "x_0", "M_n": a number or one letter) is the name
-  // it indexes.
+  // A name with an index after "_" ("v_1", "x_0") is the name it indexes; so is a matrix's
+  // capital indexed by a letter ("M_n"), where a small letter so indexed is rather an entry
+  // of a sum ("x_i").
   std::string_view text = t.text;
   std::string_view word = t.word;
   if (const std::size_t bar = text.find('_'); bar != std::string_view::npos && bar > 0) {
     const std::string_view index = text.substr(bar + 1);
-    const bool letter = index.size() == 1 && detail::is_ascii_letter(static_cast<unsigned char>(index[0]));
+    const bool letter = bar == 1 && text[0] >= 'A' && text[0] <= 'Z' && index.size() == 1 &&
+                        detail::is_ascii_letter(static_cast<unsigned char>(index[0]));
     if (index.empty() ||
         (!letter && !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; })))
       return false;
