@@ -67,6 +67,14 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
       // So does a name given the inverse in words: the trace of C^{-1}, never that of C.
       {"B is the inverse of C. Let C = [[2, 1], [1, 1]]. Find the trace of B.", "OUT_OF_SCOPE", "null",
        "the question asks for 'the trace of (C^{-1})'", nullptr, {}},
+      // Also where the other name is given its value right there; B alone is the inverse,
+      // [[3, 1], [1, 1]]^-1 = [[1, -1], [-1, 3]] / 2.
+      {"B is the inverse of C = [[3, 1], [1, 1]]. Find the trace of B.", "OUT_OF_SCOPE", "null",
+       "the question asks for 'the trace of (C^{-1})'", nullptr, {}},
+      {"Let B be the inverse of C where C = [[2, 0], [0, 4]]. Find the eigenvalues of B.", "OUT_OF_SCOPE", "null",
+       "the question asks for 'the eigenvalues of (C^{-1})'", nullptr, {}},
+      {"B is the inverse of C = [[3, 1], [1, 1]]. Find B.", "SOLVED", "matrix_inverse", nullptr, "inverse",
+       {0.5, -0.5, -0.5, 1.5}},
       {"Let A = [[2, 3], [1, 4]]. Find the determinant of A^2 where A is the matrix above.", "OUT_OF_SCOPE", "null",
        "the question asks for 'the determinant of A^2', which", nullptr, {}},
       {"Let u = (1, 2, 0) and v = (0, 1, 3). Let w = u x v. Find w.", "SOLVED", "cross_product", nullptr, "cross",

@@ -298,6 +298,22 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "difference", {3, 4}}, nullptr},
       {{"a^T = (3, 1, 1), b^T = (2, 1, 1) and c^T = (2, 3, 2). Find the dot product of a and b.", "SOLVED",
        "dot_product", R"({"u":[3,1,1],"v":[2,1,1]})", "dot", {8}}, nullptr},
+      // A value called by a name in parentheses right after it: det [[3, 1], [2, 2]] = 4,
+      // |(2, -1, 2)| = 3.
+      {{"Matrix: [[3, 1], [2, 2]]  (call it P). Find the determinant of P.", "SOLVED", "determinant",
+       R"({"A":[[3,1],[2,2]]})", "det", {4}}, nullptr},
+      {{"Consider the vector (2, -1, 2) (call this vector w). Find the length of w.", "SOLVED", "vector_norm",
+       R"({"v":[2,-1,2]})", "norm", {3}}, nullptr},
+      // A hat over a name, and an index after "_" that is a letter, leave it that name:
+      // |(6, -2, 3)| = 7, det [[0, -3], [6, 0]] = 18.
+      {{"Find the length of v\u0302 when v\u0302 = (6, -2, 3).", "SOLVED", "vector_norm", R"({"v":[6,-2,3]})", "norm",
+       {7}}, nullptr},
+      {{"Compute the dot product of a\u0302 = (1, 2) and b\u0302 = (3, 4).", "SOLVED", "dot_product",
+       R"({"u":[1,2],"v":[3,4]})", "dot", {11}}, nullptr},
+      {{"Let M_n = [[0, -3], [6, 0]]. Find det M_n.", "SOLVED", "determinant", R"({"A":[[0,-3],[6,0]]})", "det",
+       {18}}, nullptr},
+      {{"Let A_k = [[2, 1], [1, 2]]. Find the trace of A_k.", "SOLVED", "matrix_trace", R"({"A":[[2,1],[1,2]]})",
+       "trace", {4}}, nullptr},
       {{"Let S be the set of vectors (1, 0, 1), (1, 1, 0), (0, 1, 1). Are the vectors of S linearly independent?",
        "SOLVED", "linear_independence", R"({"vectors":[[1,0,1],[1,1,0],[0,1,1]]})", "rank", {3}}, nullptr},
       // A name, the words that link it to its value, then the value, in any words: as

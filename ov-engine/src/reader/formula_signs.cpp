@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ov/ascii.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
 
@@ -60,12 +61,17 @@ std::string_view formula_operator(const Token& t) {
 
 bool is_name_token(const Token& t) {
   if (t.kind != TokenKind::Word) return false;
-  // A name with an index after "_" ("v_1", "x_0") is the name it indexes.
+  // A name with an index after "_" ("v_1", "x_0") is the name it indexes; so is a matrix's
+  // capital indexed by a letter ("M_n"), where a small letter so indexed is rather an entry
+  // of a sum ("x_i").
   std::string_view text = t.text;
   std::string_view word = t.word;
   if (const std::size_t bar = text.find('_'); bar != std::string_view::npos && bar > 0) {
     const std::string_view index = text.substr(bar + 1);
-    if (index.empty() || !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    const bool letter = bar == 1 && text[0] >= 'A' && text[0] <= 'Z' && index.size() == 1 &&
+                        detail::is_ascii_letter(static_cast<unsigned char>(index[0]));
+    if (index.empty() ||
+        (!letter && !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; })))
       return false;
     text = text.substr(0, bar);
     word = word.substr(0, word.find('_'));

@@ -1,6 +1,8 @@
 // A question pasted from a homework sheet read without the sheet's own marks: the heading of
 // its numbered item ("Problem 3.", "Exercise 2:"), the labels of its parts ("(a)", "b)",
-// "1.") and the instructions that only ask for the working ("Justify your answer.").
+// "1."), a reference to where in a course or a text it is from ("Lecture 5, slide 12.",
+// "(2018 final, Q3a)") and the instructions that only ask for the working ("Justify your
+// answer.").
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -113,6 +115,126 @@ std::size_t past_part_label(std::span<const Token> t, std::size_t k, bool senten
   return k;
 }
 
+// ---- A reference: where in a course or a text the question is from --------------------
+
+// A year, four digits ("2019" of "the 2019 exam"): the reader takes no year as a value.
+bool is_year(const Token& t) {
+  constexpr double kFirstYear = 1900.0;
+  constexpr double kLastYear = 2099.0;
+  return t.kind == TokenKind::Number && t.text.size() == 4 && t.text.find_first_not_of("0123456789") == std::string::npos &&
+         t.value >= kFirstYear && t.value <= kLastYear;
+}
+
+// Whether a label closes at `k`: a comma goes on to the next, a parenthesis, a colon or a
+// stop ends them.
+bool closes_label(std::span<const Token> t, std::size_t k) {
+  return k == t.size() || is_sheet_mark(t[k], ",") || is_sheet_mark(t[k], ")") || is_sheet_mark(t[k], ":") ||
+         is_sheet_mark(t[k], ".");
+}
+
+// Whether the word at `k` is a code of letters and a number typed as one ("Q7", "Q3a",
+// "HW4") that the question writes nowhere else: no name of a value.
+bool is_label_code(std::span<const Token> t, std::size_t k) {
+  constexpr std::size_t kMostLetters = 3;
+  const std::string& w = t[k].word;
+  if (t[k].kind != TokenKind::Word || w.empty()) return false;
+  std::size_t letters = 0;
+  while (letters < w.size() && w[letters] >= 'a' && w[letters] <= 'z') ++letters;
+  std::size_t digits = letters;
+  while (digits < w.size() && w[digits] >= '0' && w[digits] <= '9') ++digits;
+  if (letters == 0 || letters > kMostLetters || digits == letters) return false;
+  if (digits < w.size() && !(digits + 1 == w.size() && w[digits] >= 'a' && w[digits] <= 'z')) return false;
+  for (std::size_t j = 0; j < t.size(); ++j)
+    if (j != k && t[j].kind == TokenKind::Word && t[j].word == w) return false;
+  return true;
+}
+
+// The token past the letter of a part in parentheses after its label at `k` ("Q7(b)",
+// "3(a)", "2.3 (b)"), perhaps after the word "part" ("Q7 part (b)", "Q7 part b"), or `k`.
+std::size_t past_part_letter(std::span<const Token> t, std::size_t k) {
+  const auto letter = [&](std::size_t j) {
+    return j < t.size() && t[j].kind == TokenKind::Word && is_part_label(t[j]);
+  };
+  if (k < t.size() && t[k].word == "part" && letter(k + 1)) return k + 2;
+  if (k < t.size() && t[k].word == "part") ++k;
+  if (k + 2 < t.size() && is_sheet_mark(t[k], "(") && letter(k + 1) && is_sheet_mark(t[k + 2], ")")) return k + 3;
+  return k;
+}
+
+// One label of a reference at `k`, and the token past it, or `k`: a noun of a part of a
+// course or a text with its number ("Lecture 5", "Ex. 2.4", "problem 3a", "Exercises
+// 3-6"), a year, perhaps with the text's own word ("2019 exam", "2018 final"), a number
+// with its part's letter typed against it ("7(b)"), or a code ("Q7"); a part's letter may
+// follow ("Q7(b)", "Q7 part (b)"). `numbered` is set where the label is more than a code.
+std::size_t past_reference_label(std::span<const Token> t, std::size_t k, bool& numbered) {
+  std::size_t m = k;
+  if (t[k].kind == TokenKind::Word) {
+    for (std::size_t n = k + 1; n <= k + 2 && n < t.size(); ++n)
+      if (reference_noun_before(t, n) == k) m = n;
+    if (m != k) {
+      ++m;
+      if (m + 1 < t.size() && is_sheet_mark(t[m], "-") && !t[m].spaced && t[m + 1].kind == TokenKind::Number &&
+          !t[m + 1].spaced)
+        m += 2;  // "3-6"
+      else if (m < t.size() && t[m].kind == TokenKind::Word && !t[m].spaced && t[m].text.size() == 1)
+        ++m;  // "3a"
+      numbered = true;
+      return past_part_letter(t, m);
+    }
+    return is_label_code(t, k) ? past_part_letter(t, k + 1) : k;
+  }
+  // A number with its part's letter typed against it ("7(b)").
+  if (is_small_whole(t[k]) && k + 1 < t.size() && !t[k + 1].spaced && past_part_letter(t, k + 1) == k + 4) {
+    numbered = true;
+    return k + 4;
+  }
+  if (!is_year(t[k])) return k;
+  numbered = true;
+  m = k + 1;
+  if (m < t.size() && t[m].kind == TokenKind::Word && closes_label(t, m + 1)) ++m;
+  return m;
+}
+
+// The token past a reference at `k`, or `k`: its labels one after another or apart by
+// commas, perhaps after "in" or "from", perhaps in parentheses, and those perhaps holding
+// another in parentheses ("Homework 2 problem 5 (page 41):"). A reference in parentheses
+// ends with them; one that opens a sentence with its colon or stop, with its line, or
+// before the capital that opens the request ("Q7(b) Find ..."), and after "in" or "from"
+// also with its comma ("In 2021, ..."). Where it does not open the sentence, it is in
+// parentheses and more than codes.
+std::size_t past_reference(std::span<const Token> t, std::size_t k, bool sentence_start) {
+  std::size_t m = k;
+  const bool parenthesised = is_sheet_mark(t[m], "(") && (m == 0 || t[m].spaced);
+  if (parenthesised) ++m;
+  if (!parenthesised && !sentence_start) return k;
+  const bool after_preposition = m < t.size() && (t[m].word == "in" || t[m].word == "from");
+  if (after_preposition) ++m;
+  if (after_preposition && m < t.size() && t[m].word == "the") ++m;  // "From the 2019 exam:"
+  std::size_t labels = 0;
+  bool numbered = false;
+  while (m < t.size()) {
+    const std::size_t past = past_reference_label(t, m, numbered);
+    if (past == m) break;
+    ++labels;
+    m = past;
+    if (m < t.size() && is_sheet_mark(t[m], "(") && t[m].spaced) {
+      const std::size_t inner = past_reference(t, m, false);
+      if (inner != m) m = inner;
+    }
+    if (m + 1 < t.size() && is_sheet_mark(t[m], ",") && t[m + 1].kind != TokenKind::Punct) {
+      bool more = numbered;
+      if (past_reference_label(t, m + 1, more) != m + 1) ++m;
+    }
+  }
+  // After "in" or "from" a code alone names a space rather ("In R3, ...").
+  if (labels == 0 || (!numbered && (!sentence_start || after_preposition))) return k;
+  if (parenthesised) return m < t.size() && is_sheet_mark(t[m], ")") ? m + 1 : k;
+  if (m == t.size() || t[m].opens_line || capitalised(t[m])) return m;
+  if (is_sheet_mark(t[m], ":") || is_sheet_mark(t[m], ".") || (after_preposition && is_sheet_mark(t[m], ",")))
+    return m + 1;
+  return k;
+}
+
 // The token past an instruction that makes a sentence of its own at `k` ("Justify your
 // answer.", "Show your work"), or `k`.
 std::size_t past_instruction(std::span<const Token> t, std::size_t k) {
@@ -158,6 +280,7 @@ std::optional<std::vector<Token>> without_homework_markers(std::span<const Token
       past = past_part_label(t, k, sentence_start, line_start);
       part = past != k;
     }
+    if (past == k) past = past_reference(t, k, sentence_start);
     if (past == k && sentence_start) past = past_instruction(t, k);
     if (past == k) {
       ++k;

@@ -164,7 +164,23 @@ bool opens_sentence(std::span<const Token> t, std::size_t i) {
   return i == 0 || (in_punctuation_set(t[i - 1], SENTENCE_PUNCTUATION) && !is_formula_dot(t, i - 1));
 }
 
+// "[[...]] (call it P)": parentheses right after a value that call it by a name, through a
+// word that points back to it, "it" or "this", perhaps with its noun ("call this matrix P").
+std::optional<Naming> called_back_at(std::span<const Token> t, std::size_t i) {
+  constexpr std::size_t kFewestTokensBefore = 4;  // the value, "(", "call", "it"
+  if (i < kFewestTokensBefore || i + 1 >= t.size() || t[i + 1].text != ")"sv || t[i].kind != TokenKind::Word ||
+      !(is_symbol_shaped(t[i].text) || has_subscript_index(t[i].text)))
+    return std::nullopt;
+  std::size_t c = i - 1;
+  if (t[c].kind == TokenKind::Word && in_word_list(VALUE_KIND_NOUNS, t[c].word)) --c;
+  if (c < 3 || !(is_word(t[c], "it") || is_word(t[c], "this")) || !is_word(t[c - 1], "call") ||
+      t[c - 2].text != "("sv || !is_value_token(t[c - 3]))
+    return std::nullopt;
+  return Naming{i, c - 3, c - 3};
+}
+
 std::optional<Naming> called_at(std::span<const Token> t, std::size_t i) {
+  if (auto back = called_back_at(t, i)) return back;
   // Most words follow no value: that is told first. The name ends its clause, or "and" joins
   // another ("Call [[...]] A and call [[...]] B"), or it closes the parentheses the naming
   // stands in ("(Call the matrix [[...]] M)").
@@ -339,6 +355,8 @@ bool is_symbol_shaped(std::string_view s) {
   if (s.size() == 1 || (s.size() <= 4 && detail::count_scalars(s) == 1)) return true;
   if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
   const std::size_t index = s[1] == '_' ? 2 : 1;
+  // An index typed after "_" is a number or one letter, as subscripts are ("M_n", "A_1").
+  if (index == 2 && s.size() == 3 && detail::is_ascii_letter(static_cast<unsigned char>(s[2]))) return true;
   return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
            return detail::is_ascii_digit(static_cast<unsigned char>(c));
          });
@@ -662,8 +680,12 @@ std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, N
   constexpr std::size_t kFarthestName = 8;
   for (std::size_t back = 1; back <= kFarthestName && back <= v; ++back)
     if (auto naming = naming_at(t, v - back, rule); naming && naming->value == v) return naming;
-  // "Call (4, 5, 2) a": the name right after its value.
+  // "Call (4, 5, 2) a": the name right after its value; "[[...]] (call it P)", after the
+  // parentheses that open with the call.
   if (auto called = called_at(t, v + 1)) return called;
+  constexpr std::size_t kCallBackTokens = 4;  // "(", "call", "it", perhaps a noun
+  for (std::size_t ahead = kCallBackTokens; ahead <= kCallBackTokens + 1; ++ahead)
+    if (auto called = called_at(t, v + ahead); called && called->value == v) return called;
   return std::nullopt;
 }
 
@@ -722,6 +744,30 @@ std::size_t name_of_value(std::span<const Token> t, const Naming& naming) {
 }
 
 namespace {
+
+// "Matrix: [[...]] (call it P).", "Take [[...]] (call it P).": a sentence that opens at `i`
+// with a few words of its own, none a request, then gives one value and calls it by a name
+// after it, and says nothing more, before a question that goes on: the clause of that
+// sentence, and the token of its stop.
+std::optional<std::pair<NamingClause, std::size_t>> called_back_sentence_at(std::span<const Token> t, std::size_t i) {
+  constexpr std::size_t kIntroWords = 4;
+  std::size_t v = i;
+  while (v < t.size() && v - i <= kIntroWords && (t[v].kind == TokenKind::Word || t[v].text == ":"sv) &&
+         !in_word_list(REQUEST_WORDS, t[v].word))
+    ++v;
+  if (v >= t.size() || v - i > kIntroWords || !is_value_token(t[v])) return std::nullopt;
+  for (std::size_t name = v + 4; name <= v + 5 && name + 3 < t.size(); ++name) {
+    const std::optional<Naming> n = called_back_at(t, name);
+    if (!n || n->value != v || !in_punctuation_set(t[name + 2], SENTENCE_PUNCTUATION)) continue;
+    NamingClause c;
+    c.opener = i;
+    c.namings.push_back(*n);
+    c.starts.push_back(i);
+    c.last = name + 1;
+    return std::pair(std::move(c), name + 2);
+  }
+  return std::nullopt;
+}
 
 // The naming clause whose first token is `i` and the token after it ends, or nothing where
 // no clause starts there.
@@ -782,7 +828,8 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
       const std::size_t from = start + (start == i || is_word(t[start], t[i].word) ? 1 : 0);
       for (std::size_t k = from + 1; k < t.size() && k <= from + kFarthestName && !named; ++k)
         named = call ? called_at(t, k) : denoted_by_at(t, k);
-      if (!named) break;
+      // "[[...]] (call it P)" names its value where it stands, before the verb.
+      if (!named || named->value < i) break;
       c.namings.push_back(*named);
       c.starts.push_back(start);
       const std::size_t past = past_value(t, *named);
@@ -793,6 +840,8 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
     }
     if (!c.namings.empty()) c.opener = i;
   }
+  if (c.namings.empty() && opens_sentence(t, i))
+    if (auto sentence = called_back_sentence_at(t, i)) return sentence;
   if (c.namings.empty()) {
     if (auto naming = naming_at(t, i)) {
       c.namings.push_back(*naming);

@@ -120,7 +120,7 @@ std::optional<std::size_t> formula_named_at(std::span<const Token> tokens, std::
 // ---- Names --------------------------------------------------------------------------------
 
 // Whether a text has the shape of a symbol: one letter, or a letter and an index ("x0",
-// "x_1", "v2").
+// "x_1", "v2", a letter after "_" too, "M_n").
 bool is_symbol_shaped(std::string_view text);
 
 // Whether a word has the shape of a value's name (`is_symbol_shaped`), never the x of a

@@ -237,4 +237,9 @@ std::optional<RowsAsMatrices> bracketed_rows_as_matrix(std::span<const Token> to
 // stated_values.cpp.
 bool labels_a_reference(std::span<const Token> t, std::size_t p);
 
+// Where the noun of a reference stands before the number at `p`: right before it ("lecture
+// 7") or abbreviated before its "." ("Ex. 2.4"); nothing where none does. Implemented in
+// stated_values.cpp.
+std::optional<std::size_t> reference_noun_before(std::span<const Token> t, std::size_t p);
+
 }  // namespace ov::reader_detail

@@ -696,12 +696,57 @@ bool written_into_own_name(const ReadingState& s, std::size_t k) {
   return found;
 }
 
+}  // namespace
+
+std::optional<std::size_t> reference_noun_before(std::span<const Token> t, std::size_t p) {
+  if (p == 0 || p >= t.size() || t[p].kind != TokenKind::Number || !t[p].spaced) return std::nullopt;
+  if (t[p - 1].kind == TokenKind::Word) {
+    if (!in_word_list(REFERENCE_NOUNS, t[p - 1].word)) return std::nullopt;
+    return p - 1;
+  }
+  // The noun's abbreviation, two to four letters of its start ended by its "." ("Ex.",
+  // "Sec.", "Ch.", "Fig."): a noun or another word that ends a sentence is none ("... as in
+  // the example. 2 ...").
+  constexpr std::size_t kShortestAbbreviation = 2;
+  constexpr std::size_t kLongestAbbreviation = 4;
+  if (p < 2 || t[p - 1].text != "." || t[p - 1].spaced || t[p - 2].kind != TokenKind::Word) return std::nullopt;
+  const std::string_view word = t[p - 2].word;
+  if (word.size() < kShortestAbbreviation || word.size() > kLongestAbbreviation ||
+      in_word_list(REFERENCE_NOUNS, word))
+    return std::nullopt;
+  for (std::string_view noun : REFERENCE_NOUNS)
+    if (noun.size() > word.size() && noun.starts_with(word)) return p - 2;
+  return std::nullopt;
+}
+
+namespace {
+
+// The noun of the reference the number at `p` labels, as `labels_a_reference` reads it.
+std::optional<std::size_t> noun_of_reference(std::span<const Token> t, std::size_t p) {
+  const auto range_sign = [&](std::size_t j) { return t[j].text == "-" && !t[j].spaced; };
+  if (p >= 3 && range_sign(p - 1) && !t[p].spaced && t[p - 2].kind == TokenKind::Number)
+    return noun_of_reference(t, p - 2);
+  const std::optional<std::size_t> noun = reference_noun_before(t, p);
+  if (!noun || p + 1 == t.size()) return noun;
+  const Token& next = t[p + 1];
+  if (range_sign(p + 1))
+    return p + 2 < t.size() && t[p + 2].kind == TokenKind::Number && !t[p + 2].spaced ? noun : std::optional<std::size_t>();
+  if (next.kind == TokenKind::Punct)
+    // Another label in parentheses may follow ("problem 5 (page 41)").
+    return in_punctuation_set(next, CLAUSE_PUNCTUATION) || next.text == ":" || next.text == ")" ||
+                   (next.text == "(" && next.spaced)
+               ? noun
+               : std::optional<std::size_t>();
+  return next.spaced && (next.kind == TokenKind::Word || next.kind == TokenKind::Group) ? noun
+                                                                                          : std::optional<std::size_t>();
+}
+
 // A label as `labels_a_reference` reads it is a value all the same after a word the
 // capability's own number input goes by ("after week 5" where an input is the week).
 bool labels_reference_for(ReadingState& s, std::size_t p) {
-  if (!labels_a_reference(s.tokens, p)) return false;
-  const std::size_t noun = s.tokens[p - 1].kind == TokenKind::Word ? p - 1 : p - 3;
-  const std::string word = normalise_word(s.tokens[noun].word);
+  const std::optional<std::size_t> noun = noun_of_reference(s.tokens, p);
+  if (!noun) return false;
+  const std::string word = normalise_word(s.tokens[*noun].word);
   std::size_t cursor = 0;
   while (const InputSpec* in = next_free_number_input(s.procedure.inputs, s.placed_symbols, cursor))
     if (s.input_words(*in).contains(word)) return false;
@@ -710,20 +755,7 @@ bool labels_reference_for(ReadingState& s, std::size_t p) {
 
 }  // namespace
 
-bool labels_a_reference(std::span<const Token> t, std::size_t p) {
-  const auto range_sign = [&](std::size_t j) { return t[j].text == "-" && !t[j].spaced; };
-  if (p >= 3 && range_sign(p - 1) && !t[p].spaced && t[p - 2].kind == TokenKind::Number)
-    return labels_a_reference(t, p - 2);
-  if (p == 0 || t[p].kind != TokenKind::Number || !t[p].spaced || t[p - 1].kind != TokenKind::Word ||
-      !in_word_list(REFERENCE_NOUNS, t[p - 1].word))
-    return false;
-  if (p + 1 == t.size()) return true;
-  const Token& next = t[p + 1];
-  if (range_sign(p + 1)) return p + 2 < t.size() && t[p + 2].kind == TokenKind::Number && !t[p + 2].spaced;
-  if (next.kind == TokenKind::Punct)
-    return in_punctuation_set(next, CLAUSE_PUNCTUATION) || next.text == ":" || next.text == ")";
-  return next.spaced && (next.kind == TokenKind::Word || next.kind == TokenKind::Group);
-}
+bool labels_a_reference(std::span<const Token> t, std::size_t p) { return noun_of_reference(t, p).has_value(); }
 
 JsonValue list_number(double value) {
   if (!std::isfinite(value)) return JsonValue::null();

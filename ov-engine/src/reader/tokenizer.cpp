@@ -84,9 +84,9 @@ NormalisedText normalise_text(std::string_view text) {
       case 0x00D7: case 0x00B7: case 0x22C5: put(c, U"*"); break;
       case 0x2261: put(c, U"="); break;  // "A ≡ [[...]]" names as "=" does
       case 0x00A0: out.chars.push_back(U' '); break;
-      // An arrow or harpoon written over a name marks it as a vector ("a⃗"): the name is that
-      // of the vector.
-      case 0x20D0: case 0x20D1: case 0x20D6: case 0x20D7: case 0x20E1: break;
+      // An arrow or harpoon written over a name marks it as a vector ("a⃗"), a hat ("v̂") as a
+      // vector or a unit vector: the name is that of the value, which the question gives it.
+      case 0x0302: case 0x20D0: case 0x20D1: case 0x20D6: case 0x20D7: case 0x20E1: break;
       default: out.chars.push_back(c);
     }
   }

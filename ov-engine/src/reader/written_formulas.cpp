@@ -374,14 +374,20 @@ std::optional<std::vector<Token>> inverses_named_as_formulas(std::span<const Tok
     if (!inverse && !is_word(t[j + 1], "transpose")) continue;
     const Token& of = t[j + 3];
     const bool ends = j + 4 == t.size() || in_punctuation_set(t[j + 4], CLAUSE_PUNCTUATION) || is_word(t[j + 4], "and");
-    if (of.kind != TokenKind::Word || !is_symbol_shaped(of.text) || of.text == t[i].text || !ends) continue;
+    // The other name given its value right there ("the inverse of C = [[...]]", "... of C
+    // where C = [[...]]") keeps that naming, after the formula.
+    const std::size_t named = j + 5 < t.size() && is_word(t[j + 4], "where") ? j + 5 : j + 3;
+    const bool named_there = !ends && t[named].text == of.text && naming_at(t, named);
+    if (of.kind != TokenKind::Word || !is_symbol_shaped(of.text) || of.text == t[i].text || !(ends || named_there))
+      continue;
     if (!out) out.emplace();
     out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.begin() + static_cast<std::ptrdiff_t>(i));
-    std::vector<Token> formula = tokenize_question(t[i].text + " = " + of.text + (inverse ? "^{-1}" : "^T"));
+    std::vector<Token> formula =
+        tokenize_question(t[i].text + " = " + of.text + (inverse ? "^{-1}" : "^T") + (named_there ? "," : ""));
     formula.front().spaced = t[i].spaced;
     out->insert(out->end(), formula.begin(), formula.end());
-    copied = j + 4;
-    i = j + 3;
+    copied = named_there ? named : j + 4;
+    i = copied - 1;
   }
   if (out) out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.end());
   return out;

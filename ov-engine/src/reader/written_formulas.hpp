@@ -50,8 +50,9 @@ std::optional<std::size_t> entry_of(const ReaderIndex& index, std::string_view k
 
 // The question with a name given the inverse or the transpose of another in words ("B is
 // the inverse of C", "Let B be the transpose of C") written as the formula it is given
-// ("B = C^{-1}", "B = C^T"), which then stands for it where the question speaks of it.
-// Nothing where it gives none.
+// ("B = C^{-1}", "B = C^T"), which then stands for it where the question speaks of it;
+// the other name given its value right there keeps it ("B is the inverse of C = [[...]]"
+// as "B = C^{-1}, C = [[...]]"). Nothing where it gives none.
 std::optional<std::vector<Token>> inverses_named_as_formulas(std::span<const Token> tokens);
 
 // The question with the norm, length or magnitude of a formula of its values written as

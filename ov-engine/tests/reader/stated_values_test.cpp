@@ -81,6 +81,11 @@ TEST(StatedValues, PlacesValuesIntoInputs) {
       {"determinant", "Recall from lecture 7 that a swap changes the sign. Find the determinant of [[4, 0], [3, 2]].",
        "A=[[4,0],[3,2]]", "", 0},
       {"matrix_inverse", "As in section 2.4 and Exercises 3-6, invert [[2, 1], [1, 1]].", "A=[[2,1],[1,1]]", "", 0},
+      // So after the noun's abbreviation, and before another label in parentheses; a word
+      // ending a sentence is no abbreviation ("... of A. 2 ...").
+      {"matrix_inverse", "As in Ex. 2.4 and problem 5 (page 41), invert [[2, 1], [1, 1]].", "A=[[2,1],[1,1]]", "",
+       0},
+      {"matrix_inverse", "Invert [[2, 1], [1, 1]] as in the example. 2 more.", "A=[[2,1],[1,1]]", "", 1},
       {"matrix_inverse", "Invert [[2, 1], [1, 1]] from table 1 2.", "A=[[2,1],[1,1]]", "", 2},
       {"beam_load", "Load m = 5 kg with k = 2 in week 3, as in chapter 4.", "m='5 kg' k=2.0 week=3i", "", 0},
       // Choice words, both words in their order.

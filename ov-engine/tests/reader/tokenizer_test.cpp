@@ -88,12 +88,14 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
       {"x-axis don't it's", "W:x-axis W:don't W:it's"},
       {"a-2", "W:a P:- N:2"},
       {"'hello'", "P:' W:hello P:'"},
-      // A run of superscripts is the exponent it writes; an arrow over a name marks a vector.
+      // A run of superscripts is the exponent it writes; an arrow or a hat over a name is
+      // that name.
       {"x\u00B2", "W:x P:^ N:2"},
       {"\u00B2", "P:^ N:2"},
       {"A\u207B\u00B9", "W:A P:^ P:- N:1"},
       {"L\u1D40", "W:L P:^ W:T"},
       {"a\u20D7", "W:a"},
+      {"v\u0302 = 1", "W:v P:= N:1"},
       {"\u03BB", "W:\u03BB"},
       {"_tmp1", "W:_tmp1"},
       {"x \u2264 3", "W:x P:< P:= N:3"},

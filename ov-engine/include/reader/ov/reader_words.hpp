@@ -291,12 +291,15 @@ inline constexpr std::array<std::string_view, 9> HOMEWORK_INSTRUCTIONS = {
 
 // The nouns that name a part of a course or a text, singular and plural: a number right
 // after one labels what the question refers to ("lecture 7", "section 2.4", "Exercises
-// 3-6"), no value of the problem.
-inline constexpr WordTable<32> REFERENCE_NOUNS{{
-    "lecture", "lectures", "lesson",  "lessons",  "chapter",  "chapters", "section",  "sections",
-    "page",    "pages",    "example", "examples", "theorem",  "theorems", "lemma",    "lemmas",
-    "exercise", "exercises", "problem", "problems", "question", "questions", "week",   "weeks",
-    "figure",  "figures",  "table",   "tables",   "homework", "appendix", "definition", "definitions"}};
+// 3-6", "slide 12", "exam 2"), no value of the problem; so after the noun's abbreviation
+// ("Ex. 2.4", "Sec. 3").
+inline constexpr WordTable<46> REFERENCE_NOUNS{{
+    "lecture",  "lectures",  "lesson",     "lessons",     "chapter",     "chapters",    "section",  "sections",
+    "page",     "pages",     "example",    "examples",    "theorem",     "theorems",    "lemma",    "lemmas",
+    "exercise", "exercises", "problem",    "problems",    "question",    "questions",   "week",     "weeks",
+    "figure",   "figures",   "table",      "tables",      "homework",    "appendix",    "definition", "definitions",
+    "slide",    "slides",    "exam",       "exams",       "quiz",        "quizzes",     "midterm",  "midterms",
+    "assignment", "assignments", "worksheet", "worksheets", "tutorial",  "tutorials"}};
 
 // Punctuation sets: the characters of each, one after the other.
 inline constexpr std::string_view END_PUNCTUATION = ".?!";
