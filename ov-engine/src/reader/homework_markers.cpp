@@ -125,9 +125,9 @@ bool is_year(const Token& t) {
          t.value >= kFirstYear && t.value <= kLastYear;
 }
 
-// Whether a label closes at `k`: a comma goes on to the next, a parenthesis, a colon or a
-// stop ends them.
-bool closes_label(std::span<const Token> t, std::size_t k) {
+// Whether a reference's label ends at `k`: a comma goes on to the next, a parenthesis, a
+// colon or a stop ends them.
+bool reference_label_ends(std::span<const Token> t, std::size_t k) {
   return k == t.size() || is_sheet_mark(t[k], ",") || is_sheet_mark(t[k], ")") || is_sheet_mark(t[k], ":") ||
          is_sheet_mark(t[k], ".");
 }
@@ -191,7 +191,7 @@ std::size_t past_reference_label(std::span<const Token> t, std::size_t k, bool& 
   if (!is_year(t[k])) return k;
   numbered = true;
   m = k + 1;
-  if (m < t.size() && t[m].kind == TokenKind::Word && closes_label(t, m + 1)) ++m;
+  if (m < t.size() && t[m].kind == TokenKind::Word && reference_label_ends(t, m + 1)) ++m;
   return m;
 }
 
