@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,22 @@ float available_width() { return std::max(ImGui::GetContentRegionAvail().x, 1.0f
 
 void end_card_gap() { vspace(kCardGap); }
 
+// How far a hover text keeps from the window's sides.
+constexpr float kHoverMargin = 16.0f;
+
+// A hover text that wraps inside the window: every digit of a large answer (a 10 x 10
+// matrix) is one line far wider than the window, of which the toolkit would show only the
+// part up to its right edge.
+void wrapped_hover_text(const std::string& text) {
+  const float padding = ImGui::GetStyle().WindowPadding.x;
+  const float width = ImGui::GetMainViewport()->WorkSize.x - 2.0f * (kHoverMargin + padding);
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(std::max(width, 1.0f));
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
 FormulaFontSet formula_fonts() {
   return FormulaFontSet{font_for(FontFamily::Proportional, TextStyles::body), font_for(FontFamily::Math, 21.0f),
                         font_for(FontFamily::MathIt, 21.0f), font_for(FontFamily::MathBf, 21.0f)};
@@ -253,7 +270,7 @@ void answer_line(const AnswerLine& line, const Palette& palette) {
   }
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", line.full_text.c_str());
+  if (ImGui::IsItemHovered()) wrapped_hover_text(line.full_text);
   ImGui::SameLine();
   note_drawn_text("Copy");
   if (ImGui::Button("Copy")) ImGui::SetClipboardText(copied_text(line).c_str());
