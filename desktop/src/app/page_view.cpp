@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -141,13 +142,29 @@ constexpr float kHoverMargin = 16.0f;
 
 // A hover text that wraps inside the window: every digit of a large answer (a 10 x 10
 // matrix) is one line far wider than the window, of which the toolkit would show only the
-// part up to its right edge.
-void wrapped_hover_text(const std::string& text) {
+// part up to its right edge. Lines break after a comma where one fits, for the toolkit's
+// own wrapping breaks after a decimal point too and would cut a number in two; a piece
+// wider than the window alone is left to that wrapping.
+void wrapped_hover_text(std::string_view text) {
   const float padding = ImGui::GetStyle().WindowPadding.x;
-  const float width = ImGui::GetMainViewport()->WorkSize.x - 2.0f * (kHoverMargin + padding);
+  const float width = std::max(ImGui::GetMainViewport()->WorkSize.x - 2.0f * (kHoverMargin + padding), 1.0f);
   ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(std::max(width, 1.0f));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PushTextWrapPos(width);
+  std::size_t line = 0;
+  float line_width = 0.0f;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t comma = text.find(',', at);
+    const std::size_t end = comma == std::string_view::npos ? text.size() : comma + 1;
+    const float piece = ImGui::CalcTextSize(text.data() + at, text.data() + end).x;
+    if (at > line && line_width + piece > width) {
+      ImGui::TextUnformatted(text.data() + line, text.data() + at);
+      line = at;
+      line_width = 0.0f;
+    }
+    line_width += piece;
+    at = end;
+  }
+  ImGui::TextUnformatted(text.data() + line, text.data() + text.size());
   ImGui::PopTextWrapPos();
   ImGui::EndTooltip();
 }
