@@ -5,7 +5,8 @@
 // - its JSON text reads back unchanged;
 // - a reading that was solved nests the engine's answer with the same outcome, and never
 //   meets a defect of the engine; a reading rewritten as AMBIGUOUS names its alternatives;
-// - the same question asked twice gives the same answer;
+// - the same question asked twice gives the same answer, the second time on the Ask box's
+//   one line, its line breaks marked;
 // - the search's JSON text reads back as an array of at most the asked number of hits.
 #include <array>
 #include <cstddef>
@@ -79,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(std::holds_alternative<ov::JsonValue>(reread), "the answer JSON reads back", json);
   check(ov::write_json(std::get<ov::JsonValue>(reread)) == json, "the answer JSON reads back unchanged", json);
   check_answer(answer, json);
-  check(ov::ask_json(model, question) == json, "the same question twice gives the same answer", json);
+  // Asked again as the Ask box holds it, its line breaks marked on one line.
+  check(ov::ask_json(model, ov::question_on_one_line(question)) == json,
+        "the same question twice, once on the Ask box's one line, gives the same answer", json);
 
   const std::string hits = ov::search_capabilities(model, question, kSearchLimit);
   auto hits_read = ov::parse_json_text(hits);

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "fonts.hpp"
-#include "one_line_question.hpp"
 #include "la/builtin_data.hpp"
 #include "la/registration.hpp"
+#include "ov/ask.hpp"
 #include "ov/json.hpp"
 
 namespace orvane {
@@ -86,7 +86,7 @@ std::unique_ptr<DesktopApp> create_app(ToolkitContext& ctx, LaunchOptions option
 
   if (options.ask) {
     // The box shows one line: the question's own lines stay apart in it as it is asked.
-    app->ask_text = question_on_one_line(*options.ask);
+    app->ask_text = ov::question_on_one_line(*options.ask);
     if (app->views.ask_question) app->views.ask_question(*app, ctx);
   } else if (options.open) {
     std::string_view open = *options.open;

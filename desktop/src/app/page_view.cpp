@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -135,6 +137,38 @@ float available_width() { return std::max(ImGui::GetContentRegionAvail().x, 1.0f
 
 void end_card_gap() { vspace(kCardGap); }
 
+// How far a hover text keeps from the window's sides.
+constexpr float kHoverMargin = 16.0f;
+
+// A hover text that wraps inside the window: every digit of a large answer (a 10 x 10
+// matrix) is one line far wider than the window, of which the toolkit would show only the
+// part up to its right edge. Lines break after a comma where one fits, for the toolkit's
+// own wrapping breaks after a decimal point too and would cut a number in two; a piece
+// wider than the window alone is left to that wrapping.
+void wrapped_hover_text(std::string_view text) {
+  const float padding = ImGui::GetStyle().WindowPadding.x;
+  const float width = std::max(ImGui::GetMainViewport()->WorkSize.x - 2.0f * (kHoverMargin + padding), 1.0f);
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(width);
+  std::size_t line = 0;
+  float line_width = 0.0f;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t comma = text.find(',', at);
+    const std::size_t end = comma == std::string_view::npos ? text.size() : comma + 1;
+    const float piece = ImGui::CalcTextSize(text.data() + at, text.data() + end).x;
+    if (at > line && line_width + piece > width) {
+      ImGui::TextUnformatted(text.data() + line, text.data() + at);
+      line = at;
+      line_width = 0.0f;
+    }
+    line_width += piece;
+    at = end;
+  }
+  ImGui::TextUnformatted(text.data() + line, text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
 FormulaFontSet formula_fonts() {
   return FormulaFontSet{font_for(FontFamily::Proportional, TextStyles::body), font_for(FontFamily::Math, 21.0f),
                         font_for(FontFamily::MathIt, 21.0f), font_for(FontFamily::MathBf, 21.0f)};
@@ -253,7 +287,7 @@ void answer_line(const AnswerLine& line, const Palette& palette) {
   }
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", line.full_text.c_str());
+  if (ImGui::IsItemHovered()) wrapped_hover_text(line.full_text);
   ImGui::SameLine();
   note_drawn_text("Copy");
   if (ImGui::Button("Copy")) ImGui::SetClipboardText(copied_text(line).c_str());

@@ -18,6 +18,7 @@ ov::SymbolNames page_symbol_names(const QuestionNaming& question, const Capabili
   for (const FormInput& row : data.inputs) {
     page.symbols.emplace_back(row.symbol, name_of(row.symbol));
     page.texts.push_back(row.meaning);
+    if (row.type == "number" || row.type == "integer") page.numbers.push_back(row.symbol);
   }
   page.unused = question.unused;
   page.unknowns = question.unknowns;

@@ -6,6 +6,7 @@
 #include "one_line_question.hpp"
 #include "la/builtin_data.hpp"
 #include "la/registration.hpp"
+#include "ov/ask.hpp"
 
 namespace orvane {
 namespace {
@@ -369,27 +370,21 @@ TEST_F(Frame, LeavingTheAskBoxWithoutEnterAsksNothing) {
   EXPECT_EQ(asks, 0);
 }
 
-// The Ask box is one line: a line break pasted or given with --ask becomes a separator
-// the reader reads, "; " where a line ends an equation or a naming or a row of numbers
-// goes on another, a blank elsewhere.
-TEST(AskBox, ALineBreakBecomesASeparatorNeverNothing) {
+// The Ask box is one line: a line break pasted or given with --ask shows as the mark "↵"
+// that the reader reads as that break, never as nothing; a tab is a blank.
+TEST(AskBox, ALineBreakBecomesItsMarkNeverNothing) {
   const std::pair<const char*, const char*> cases[] = {
       {"Solve the following linear equations using matrix methods.\nx+y-z=-8\n3x-y+z=-4\n-x+2y+2z=21",
-       "Solve the following linear equations using matrix methods. x+y-z=-8; 3x-y+z=-4; -x+2y+2z=21"},
-      {"Solve:\r\n 2x + y = 4\r\n x - y = -1\r\n", "Solve: 2x + y = 4; x - y = -1 "},
-      {"Let A = [[1, 2], [3, 4]]\nFind the inverse of A", "Let A = [[1, 2], [3, 4]]; Find the inverse of A"},
-      {"Let A = [[1, 2], [3, 4]].\n\nFind the inverse of A.", "Let A = [[1, 2], [3, 4]]. Find the inverse of A."},
-      // A matrix over lines, and a sentence broken within its words, are one.
-      {"Find the rank of the matrix\n[[1, 2, 3],\n [4, 5, 6]]", "Find the rank of the matrix [[1, 2, 3], [4, 5, 6]]"},
-      {"Find the inverse of the\nmatrix A = [[1, 2], [3, 4]]", "Find the inverse of the matrix A = [[1, 2], [3, 4]]"},
-      // Rows of numbers pasted one a line are a matrix's rows as the forms write them.
-      {"Find the inverse of\n1 2 3\n0 1 4\n5 6 0", "Find the inverse of 1 2 3; 0 1 4; 5 6 0"},
-      {"A =\n1 -2\n3.5 4", "A = 1 -2; 3.5 4"},
-      {"\nx = 1", " x = 1"},  // pasted after a word: kept apart from it
-      {"a\tb", "a b"},
+       "Solve the following linear equations using matrix methods.\u21B5x+y-z=-8\u21B53x-y+z=-4\u21B5-x+2y+2z=21"},
+      {"Solve:\r\n 2x + y = 4\r\n x - y = -1\r\n", "Solve:\u21B5 2x + y = 4\u21B5 x - y = -1\u21B5"},
+      {"A =\n[1, 2]\n[-1, 2]\nFind det(A).", "A =\u21B5[1, 2]\u21B5[-1, 2]\u21B5Find det(A)."},
+      {"Solve by Gauss-Jacobi method:\n\n1. 5x - y + z = 10\r2. 2x + 4y = 12",
+       "Solve by Gauss-Jacobi method:\u21B5\u21B51. 5x - y + z = 10\u21B52. 2x + 4y = 12"},
+      {"A =\v1 2\f3 4\u20285 6\u2029", "A =\u21B51 2\u21B53 4\u21B55 6\u21B5"},  // every break that ends a line
+      {"1\t2\t3", "1 2 3"},
       {"Find  the trace of [[5]] ", "Find  the trace of [[5]] "},  // one line stays as it is
   };
-  for (const auto& [text, line] : cases) EXPECT_EQ(question_on_one_line(text), line) << text;
+  for (const auto& [text, line] : cases) EXPECT_EQ(ov::question_on_one_line(text), line) << text;
 }
 
 TEST_F(Frame, AQuestionPastedIntoTheAskBoxKeepsItsLinesApart) {
@@ -399,7 +394,7 @@ TEST_F(Frame, AQuestionPastedIntoTheAskBoxKeepsItsLinesApart) {
   ui.click(at.ask_box_x, at.y);
   ImGui::SetClipboardText("Solve the system\nx + y = 3\n2x + 3y = 8");
   ui.press('V', true);
-  EXPECT_EQ(ui.app->ask_text, "Solve the system x + y = 3; 2x + 3y = 8");
+  EXPECT_EQ(ui.app->ask_text, "Solve the system\u21B5x + y = 3\u21B52x + 3y = 8");
   // The clipboard itself keeps its lines.
   EXPECT_STREQ(ImGui::GetClipboardText(), "Solve the system\nx + y = 3\n2x + 3y = 8");
 }
@@ -594,7 +589,7 @@ TEST_F(Frame, LaunchOptionsChooseTheThemeThePageAndTheQuestion) {
     EXPECT_EQ(std::holds_alternative<ModelOverviewPage>(local.app->page), c.overview);
     EXPECT_EQ(asks, c.asks);
     if (c.options.ask) {
-      EXPECT_EQ(local.app->ask_text, question_on_one_line(*c.options.ask));
+      EXPECT_EQ(local.app->ask_text, ov::question_on_one_line(*c.options.ask));
     }
   }
 }

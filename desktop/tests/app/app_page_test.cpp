@@ -2,6 +2,7 @@
 // the outcome with its answer lines, the figures, and the texts of each, drawn headless.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <functional>
@@ -561,6 +562,31 @@ TEST_F(Page, AVeryLongValueIsShownCutButCopiedWhole) {
   EXPECT_FALSE(contains(text, digits));
   click("Copy");
   EXPECT_EQ(std::string(ImGui::GetClipboardText()), digits);
+}
+
+// Every digit of a large answer (the 100 entries of a 10 x 10 matrix) is one line far
+// wider than the window: its hover text wraps inside the window instead.
+TEST_F(Page, TheHoverOfALargeAnswerWrapsInsideTheWindow) {
+  open("adjugate", false);
+  std::string full = "[";
+  for (int row = 0; row < 10; ++row) {
+    full += row == 0 ? "[" : ", [";
+    for (int column = 0; column < 10; ++column) full += (column == 0 ? "" : ", ") + std::string("0.12345678901234567");
+    full += "]";
+  }
+  full += "]";
+  show(solved_with({"U", "", "[[0.123, ...]]", full, ""}));
+  const ImVec2 copy = centre_of("Copy");
+  ui.mouse_to(copy.x - 80.0f, copy.y);  // on the answer's line, left of its button
+  ui.frame();  // the hover text's first frame measures it; the next places it
+  ImGuiWindow* hover = ImGui::FindWindowByName("##Tooltip_00");
+  ASSERT_NE(hover, nullptr);
+  ASSERT_TRUE(hover->Active);
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  EXPECT_GE(hover->Pos.x, viewport->Pos.x);
+  EXPECT_LE(hover->Pos.x + hover->Size.x, viewport->Pos.x + viewport->Size.x);
+  // 2,100 characters in lines of at most the window's width: more than ten lines.
+  EXPECT_GT(hover->Size.y, 10.0f * ImGui::GetTextLineHeight());
 }
 
 TEST_F(Page, ANeedsInputOutcomeIsNotComputedAndShowsOnlyItsMessage) {

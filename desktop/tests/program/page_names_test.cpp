@@ -157,6 +157,13 @@ TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
        "eigenvalues_2x2",
        {"(the question never gives N a value)", "(tr N)\u03BB + det N", "N\na 2 x 2 matrix\n"},
        {"tr A", "det A", "A\na 2 x 2 matrix", "M\na 2 x 2 matrix"}},
+      // A number is called by the question's name though the entries of A are a_ij: the
+      // number is written without an index.
+      {"With A = [[1, 2], [3, 4]] and a = 3, compute aA.",
+       "scalar_matrix_multiplication",
+       {"Read from the question: a = 3, A = [[1,2],[3,4]].", "the matrix a A", "(aA)ij = a aij",
+        "Your inputs: a = 3, A = [[1,2],[3,4]]."},
+       {"k A", "k = 3", "(kA)", "(a in the question)"}},
       // The question's B holds the left matrix; its A, never given, is the right one, and
       // the message speaks of the question's A.
       {"Let B = [[1, 2], [3, 4]]. Find BA.",

@@ -47,6 +47,9 @@ TEST(AskPageNames, TheAnswerNamesOnlyWhatTheQuestionNamed) {
       // Each input by the name of the value it holds, though the names cross the symbols.
       {"Project v onto u where u = (1, 0) and v = (3, 4).", "vector_projection", R"({"u":"v","v":"u"})",
        "<absent>"},
+      // A number by its own name, whatever the capability calls it.
+      {"With A = [[1, 2], [3, 4]] and a = 3, compute aA.", "scalar_matrix_multiplication", R"({"k":"a","A":"A"})",
+       "<absent>"},
       // A number named by an input's symbol is that input's, given twice, never unused.
       {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "matrix_power", R"({"A":"A"})", "<absent>"},
       // An empty input that stands for a name the question never gives, by that name.

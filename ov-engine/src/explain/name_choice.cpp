@@ -155,6 +155,21 @@ SymbolNames SymbolNames::chosen(const PageNaming& page) {
     if (!symbols.empty() && !page.solution.empty()) entries.push_back(EntrySymbols{page.solution, std::move(symbols)});
   }
   const std::vector<std::string> used = symbol_texts::words_used_otherwise(own, page.texts, page.trees);
+  // The letters the texts write only as the entries of the page's matrices (a_ij of A): the
+  // uses the texts keep once those letters are read as symbols of their own.
+  std::vector<std::string> with_entry_letters = own;
+  for (const std::string& symbol : own)
+    if (symbol.size() == 1 && symbol[0] >= 'A' && symbol[0] <= 'Z' &&
+        !among(own, std::string(1, detail::ascii_lower(symbol[0]))))
+      with_entry_letters.emplace_back(1, detail::ascii_lower(symbol[0]));
+  const std::vector<std::string> used_but_entries =
+      with_entry_letters.size() == own.size()
+          ? used
+          : symbol_texts::words_used_otherwise(with_entry_letters, page.texts, page.trees);
+  const auto used_for = [&](const std::string& symbol, const std::string& name) {
+    const bool number = among(page.numbers, symbol) && among(with_entry_letters, name) && !among(own, name);
+    return among(number ? used_but_entries : used, name);
+  };
   // Every name the question gives a value.
   std::vector<std::string> question(page.unused.begin(), page.unused.end());
   question.insert(question.end(), page.unknowns.begin(), page.unknowns.end());
@@ -174,7 +189,7 @@ SymbolNames SymbolNames::chosen(const PageNaming& page) {
   std::vector<std::string> name = own;
   for (std::size_t i = 0; i < own.size(); ++i) {
     const std::string& q = asked[i];
-    const bool true_texts = among(figures_entries, own[i]) || (!among(used, q) && !axis(q));
+    const bool true_texts = among(figures_entries, own[i]) || (!used_for(own[i], q) && !axis(q));
     if (!q.empty() && q != own[i] && true_texts && asked_of(q) == 1) name[i] = q;
   }
   // A symbol still called by its own name while the question gives that name another value

@@ -529,7 +529,7 @@ JsonValue ask(const Model& model, std::string_view question) {
   // Nothing in the reader throws by design; a failed allocation is the one thing that can,
   // and the caller (the window's thread) must still get an answer object.
   try {
-    return ask_unguarded(model, question);
+    return ask_unguarded(model, question_as_written(question));
   } catch (...) {
     return make_refusal_answer("INTERNAL_ERROR", std::string(kInternalErrorMessage));
   }

@@ -851,7 +851,12 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
   if (c.namings.empty()) return std::nullopt;
   std::size_t end = past_value(t, c.namings.back());
   c.last = end - 1;
-  bool closed = c.opener != kNone && (end >= t.size() || in_punctuation_set(t[end], CLAUSE_PUNCTUATION));
+  // A value written on its name's line and ending it ends a clause an opening word starts
+  // as a mark would, where words open the next line: that line is another sentence ("If D
+  // = [[...]]" over "Find |D|"). A value pasted under its name is read as it always was.
+  const bool line_ends = opener && end < t.size() && t[end].opens_line && t[end].kind == TokenKind::Word &&
+                         !t[c.namings.back().value].opens_line;
+  bool closed = c.opener != kNone && (end >= t.size() || line_ends || in_punctuation_set(t[end], CLAUSE_PUNCTUATION));
   // A sentence that names its values after words of its own does so for a question that
   // goes on after it; alone, it is the question ("Normalize the vector s = (1, 2, 2).").
   if (closed && !opener && !(end + 1 < t.size() && in_punctuation_set(t[end], SENTENCE_PUNCTUATION)))

@@ -51,6 +51,12 @@ TEST(SymbolNameChoice, EveryTextStaysTrue) {
         {"a number k times a matrix A", "at most 10 x 10", "Horner's rule on p"},
         {}},
        R"({"k":"a","A":"x","p":"s"})"},
+      {"the letter of a matrix's entries a_ij may name a number, never a vector, whose entries it would read as",
+       {{{"k", "a"}, {"A", ""}, {"product", ""}}, {}, {"the matrix k A", "(kA)_ij = k a_ij"}, {}, {}, {}, {}, {"k"}},
+       R"({"product":"product","k":"a","A":"A"})"},
+      {"the same letter for a vector keeps the vector's own name",
+       {{{"x", "a"}, {"A", ""}, {"product", ""}}, {}, {"the vector Ax", "(Ax)_i = sum a_ij x_j"}, {}},
+       "{}"},
       // A system the question writes out: its unknowns name the solution's entries, and no
       // value keeps a letter the question gives an unknown.
       {"the unknowns name the entries x_k of the vector x, which takes a letter the question leaves free",

@@ -43,6 +43,10 @@ struct PageNaming {
   std::vector<std::string> unknowns{};
   std::string solution{};
   std::string solution_meaning{};
+  // The symbols whose values are single numbers (the scalar k): the entry letter of a
+  // matrix the page writes ("a" of a_ij beside A) may name one, for a number is written
+  // without an index.
+  std::vector<std::string> numbers{};
 };
 
 class SymbolNames {
@@ -56,7 +60,8 @@ class SymbolNames {
   explicit SymbolNames(std::vector<std::pair<std::string, std::string>> names, std::vector<EntrySymbols> entries = {});
   // The names of a page, chosen so that every text it shows stays true:
   //   - a symbol takes the question's name for its value, unless its texts use that name
-  //     for something else ("I" of "[A | I]"; x and y beside a function of x, "p(x)"), it
+  //     for something else ("I" of "[A | I]"; x and y beside a function of x, "p(x)"; the
+  //     a of a_ij beside a matrix A, except for a number: "the matrix a A"), it
   //     is an axis of the page's data (its symbols x and y), or the question gives it to
   //     two symbols; such a symbol keeps its own name;
   //   - a symbol whose own name the question gives another value ("Let v = (3, 4). Find

@@ -2,7 +2,7 @@
 // when the reading is complete and answers with one JSON object (the ask answer); the
 // builders of that object; and the formula reader, which reads a question as each formula
 // capability (relation) of a model whose relations have kinds, labels and terms.
-// Implemented in src/reader/ (ask.cpp, ask_scores.cpp, ask_word_path.cpp,
+// Implemented in src/reader/ (ask.cpp, line_breaks.cpp, ask_scores.cpp, ask_word_path.cpp,
 // ask_said_otherwise.cpp, ask_forms.cpp, ask_readings.cpp, ask_answer.cpp,
 // formula_facts.cpp, formula_readings.cpp).
 #pragma once
@@ -63,6 +63,17 @@ inline constexpr std::size_t kMaxQuestionWords = 60;
 inline constexpr std::size_t kMaxProcedureCandidates = 12;
 inline constexpr std::size_t kMaxAskAlternatives = 4;
 inline constexpr std::size_t kMaxAskDebugLines = 8;
+
+// The mark that stands for a line break in a question written on one line ("↵").
+inline constexpr std::string_view kLineBreakMark = "\u21B5";
+// The question on one line, as a single-line text field holds it: each line break (CR LF
+// once, LF, CR, VT, FF, NEL, LS, PS) becomes the mark, and a tab a blank; nothing else
+// changes.
+std::string question_on_one_line(std::string_view text);
+// The question as its writer broke it into lines: each mark and each line break is LF, a
+// tab is a blank, and the white space at either end goes. `ask` reads every question
+// through it, so a question and its one-line form are read alike.
+std::string question_as_written(std::string_view text);
 
 // Reads, decides and answers one question on the model. Never fails and never throws:
 // every refusal is an answer with an outcome and a message.
