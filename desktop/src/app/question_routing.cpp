@@ -132,13 +132,38 @@ std::pair<std::string, std::string> split_number_unit(std::string_view text) {
   return {std::string(t), std::string()};
 }
 
+namespace {
+
+// A value's text as a one-line field holds it: a matrix the question wrote over several
+// lines ("[[1, 2, 3],\n [4, 5, 6]]") keeps each line break, with the blanks about it, as
+// one blank.
+std::string on_one_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pending_break = false;
+  for (const char c : text) {
+    if (c == '\n' || c == '\r') {
+      while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+      pending_break = true;
+      continue;
+    }
+    if (pending_break && (c == ' ' || c == '\t')) continue;
+    if (pending_break && !out.empty()) out += ' ';
+    pending_break = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::pair<std::string, std::string> read_value_text(const ov::JsonValue& value) {
   switch (value.kind()) {
     case ov::JsonValue::Kind::Null: return {};
     case ov::JsonValue::Kind::Bool: return {value.as_bool() ? "true" : "false", {}};
     case ov::JsonValue::Kind::Number: return {typed_number_text(value), {}};
     case ov::JsonValue::Kind::Object: return {ov::write_json(value), {}};
-    case ov::JsonValue::Kind::String: return split_number_unit(value.as_string());
+    case ov::JsonValue::Kind::String: return split_number_unit(on_one_line(value.as_string()));
     case ov::JsonValue::Kind::Array: break;
   }
   const ov::JsonArray& items = value.as_array();

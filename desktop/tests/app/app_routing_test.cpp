@@ -237,6 +237,21 @@ TEST(ValueText, AWholeNumberShowsAsTyped) {
   }
 }
 
+// A value the question wrote over several lines goes into a one-line field on one line.
+TEST(ValueText, AValueWrittenOverLinesShowsOnOneLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"("[[1, 2, 3],\n [4, 5, 6]]")", "[[1, 2, 3], [4, 5, 6]]"},
+      {R"("[2 1 1]\r\n\r\n[4 1 0]")", "[2 1 1] [4 1 0]"},
+      {R"("[[1, 2], [3, 4]]")", "[[1, 2], [3, 4]]"},
+  };
+  for (const auto& [json, shown] : cases) {
+    auto parsed = ov::parse_json_text(json);
+    const ov::JsonValue* value = std::get_if<ov::JsonValue>(&parsed);
+    ASSERT_NE(value, nullptr) << json;
+    EXPECT_EQ(read_value_text(*value).first, shown) << json;
+  }
+}
+
 // ---- Catalog search ----
 
 TEST_F(Routing, SearchHitsAreTitledFromTheCatalogAndOrderedByScoreThenKey) {
