@@ -163,6 +163,14 @@ TEST(ModelAsk, TheValueAskedAboutIsTheValueUsed) {
        "inverse", {1, -1, -1, 2}},
       {"Let A = [[1, 1], [1, 1]]. Find the inverse of [[2, 1], [1, 1]].", "Find the inverse of [[2, 1], [1, 1]].",
        "inverse", {1, -1, -1, 2}},
+      // A value named in passing, in a sentence that requests nothing before the request, is
+      // context too, as is what that sentence says of it: det [[2, -1, 0], [1, 4, -2], [0, 5,
+      // 1]] = 2 (4 + 10) + 1 (1 - 0) = 29, the trace 2 + 4 + 1 = 7.
+      {"Lecture notes. We also recalled the matrix B = [[1, 2], [3, 4]], whose determinant is -2. "
+       "Write A for [[2, -1, 0], [1, 4, -2], [0, 5, 1]]. Find the determinant of A.",
+       "Find the determinant of [[2, -1, 0], [1, 4, -2], [0, 5, 1]].", "det", {29}},
+      {"The matrix B = [[1, 2], [3, 4]] has rank 2. Let A = [[2, -1, 0], [1, 4, -2], [0, 5, 1]]. Find the trace of A.",
+       "Find the trace of [[2, -1, 0], [1, 4, -2], [0, 5, 1]].", "trace", {7}},
       // No value said: the named values are the operands.
       {"Let u = (1, 2, 3) and v = (4, 5, 6). Find the cross product.",
        "Find the cross product of (1, 2, 3) and (4, 5, 6).", "cross", {-3, 6, -3}},

@@ -83,19 +83,6 @@ bool asks_by_word(const Token& t) {
          std::any_of(RESULT_WORDS.begin(), RESULT_WORDS.end(), [&](const ResultWord& r) { return r.word == t.word; });
 }
 
-// Whether the sentence [from, to) requests something: a question mark that closes it, a
-// question word that opens it, or a request verb in it, unless it says what something is for
-// ("a way to solve linear systems"). A question word within it relates a clause ("the LU
-// factorization, which writes A as a product").
-bool sentence_requests(std::span<const Token> t, std::size_t from, std::size_t to) {
-  constexpr std::array<std::string_view, 3> kQuestionWords = {"how", "what", "which"};
-  if (to < t.size() && t[to].text == "?") return true;
-  for (std::size_t k = from; k < to; ++k)
-    if (asks_by_word(t[k]) && !(k > from && (is_word(t[k - 1], "to") || in_word_list(kQuestionWords, t[k].word))))
-      return true;
-  return false;
-}
-
 // Whether the sentence [from, to) says something in words alone and requests nothing: no
 // value written, no name it says what is, no request, and no opening of a condition or a
 // naming ("Suppose ...", "Consider ...", "Let ..."). A heading that is a method's name and
@@ -181,6 +168,15 @@ std::vector<Token> without_ranges(std::span<const Token> t, std::span<const std:
 }
 
 }  // namespace
+
+bool sentence_requests(std::span<const Token> t, std::size_t from, std::size_t to) {
+  constexpr std::array<std::string_view, 3> kQuestionWords = {"how", "what", "which"};
+  if (to < t.size() && t[to].text == "?") return true;
+  for (std::size_t k = from; k < to; ++k)
+    if (asks_by_word(t[k]) && !(k > from && (is_word(t[k - 1], "to") || in_word_list(kQuestionWords, t[k].word))))
+      return true;
+  return false;
+}
 
 std::optional<std::vector<Token>> without_parts_of_words_alone(std::span<const Token> t,
                                                                std::span<const std::size_t> part_starts) {

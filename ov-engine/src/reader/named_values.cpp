@@ -12,9 +12,11 @@
 // and their namings are left out. One it never uses, where the question says which values
 // it asks about by writing them or by their names, is context: the question as asked
 // leaves it out, and the readers set it aside for an input of its own name that nothing
-// else fills. A naming anywhere else stands where its value is spoken of ("of A =
-// [[...]]"): the value stays and its name is left out, unless the question speaks of the
-// name elsewhere too.
+// else fills. So is one named in passing, in a sentence that requests nothing beside one
+// that does ("We also recalled the matrix B = [[1, 2], [3, 4]], whose determinant is -2."),
+// and the question as asked leaves out that sentence. A naming anywhere else stands where
+// its value is spoken of ("of A = [[...]]"): the value stays and its name is left out,
+// unless the question speaks of the name elsewhere too.
 #include "named_values.hpp"
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include "polynomial_formula.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "request_sentences.hpp"
 #include "ov/number_text.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
@@ -128,6 +131,9 @@ bool tells_a_size(std::span<const Token> t, std::size_t k) {
 struct NamingFacts {
   bool once = false;
   Mentions mentions;
+  // Named where its value is spoken of, in a sentence that requests nothing while another
+  // requests: the tokens of that sentence, its closing mark too.
+  std::optional<std::pair<std::size_t, std::size_t>> in_passing;
 };
 
 // The namings of a question with what the question says of each.
@@ -143,8 +149,8 @@ struct NamingsRead {
   // question, never spoken of again while the question says which values it asks about.
   bool context(std::size_t clause, std::size_t p) const {
     const NamingFacts& f = facts[clause][p];
-    return says_which && clauses[clause].opener != kNoOpener && clauses[clause].namings[p].one_token() && f.once &&
-           !f.mentions.any() && !clauses[clause].gives_the_request;
+    return says_which && (clauses[clause].opener != kNoOpener || f.in_passing) &&
+           clauses[clause].namings[p].one_token() && f.once && !f.mentions.any() && !clauses[clause].gives_the_request;
   }
 };
 
@@ -187,6 +193,56 @@ std::vector<bool> unused_formulas_set_aside(std::span<const Token> t, const std:
   return out;
 }
 
+// The sentences of the question, each [first, end) with whether it requests something; a
+// ";" goes on with the sentence it stands in, as it does in a list of requests ("Calculate
+// (a) u + v; (b) 3u").
+struct Sentence {
+  std::size_t first = 0;
+  std::size_t end = 0;  // its closing mark, or the end of the question
+  bool requests = false;
+};
+std::vector<Sentence> sentences_of(std::span<const Token> t) {
+  std::vector<Sentence> out;
+  for (std::size_t from = 0; from < t.size();) {
+    std::size_t end = sentence_end_from(t, from);
+    while (end < t.size() && t[end].text == ";") end = sentence_end_from(t, end + 1);
+    if (end > from) out.push_back({from, end, sentence_requests(t, from, end)});
+    from = end + 1;
+  }
+  return out;
+}
+
+// Whether the sentence says something in words of its own beside its namings ("We also
+// recalled the matrix B = ..., whose determinant is -2."), where one of namings alone ("x =
+// (0, 1, 4, 5), y = (1, 3, 24, 39)", "The matrix B = [[...]].") only gives values.
+bool says_more_than_namings(std::span<const Token> t, const std::vector<bool>& in_naming, const Sentence& s) {
+  for (std::size_t k = s.first; k < s.end; ++k)
+    if (!in_naming[k] && t[k].kind == TokenKind::Word && !is_article(t[k]) && !is_value_noun(t[k]) &&
+        !is_word(t[k], "and"))
+      return true;
+  return false;
+}
+
+// Marks the namings of each clause that names a value where it is spoken of, in a sentence
+// that says more than its namings and requests nothing, before one that requests
+// (`NamingFacts::in_passing`): values given after the request are the request's own.
+void mark_namings_in_passing(std::span<const Token> t, NamingsRead& r) {
+  std::optional<std::vector<Sentence>> sentences;  // read at the first such clause
+  for (std::size_t c = 0; c < r.clauses.size(); ++c) {
+    if (r.clauses[c].opener != kNoOpener) continue;
+    if (!sentences) sentences = sentences_of(t);
+    for (std::size_t p = 0; p < r.clauses[c].namings.size(); ++p) {
+      const Naming& n = r.clauses[c].namings[p];
+      const auto holds = [&](const Sentence& s) { return s.first <= n.first_token() && n.last_token() < s.end; };
+      const auto sentence = std::find_if(sentences->begin(), sentences->end(), holds);
+      if (sentence == sentences->end() || sentence->requests || !says_more_than_namings(t, r.in_naming, *sentence) ||
+          std::none_of(sentence + 1, sentences->end(), [](const Sentence& s) { return s.requests; }))
+        continue;
+      r.facts[c][p].in_passing = std::pair{sentence->first, std::min(sentence->end, t.size() - 1)};
+    }
+  }
+}
+
 NamingsRead read_namings(std::span<const Token> t) {
   NamingsRead r;
   r.clauses = naming_clauses(t);
@@ -213,13 +269,17 @@ NamingsRead read_namings(std::span<const Token> t) {
       r.says_which = r.says_which || f.mentions.any();
     }
   }
+  mark_namings_in_passing(t, r);
   for (std::size_t k = 0; k < t.size() && !r.says_which; ++k)
     r.says_which = !r.in_naming[k] && (t[k].kind == TokenKind::Group ||
                                        (t[k].kind == TokenKind::Number && !tells_a_size(t, k)));
   // A value named where the question speaks of it ("the determinant of A = [[...]]") is one
   // it asks about, written there; and a name it never gives ("the cross product of u and
   // w") says which value it means as well as one it gives: no other stands in for it.
-  for (const NamingClause& c : r.clauses) r.says_which = r.says_which || c.opener == kNoOpener;
+  // One named in passing is not.
+  for (std::size_t c = 0; c < r.clauses.size(); ++c)
+    for (std::size_t p = 0; p < r.clauses[c].namings.size(); ++p)
+      r.says_which = r.says_which || (r.clauses[c].opener == kNoOpener && !r.facts[c][p].in_passing);
   r.says_which = r.says_which || !r.never_given.empty();
   // Values the question refers to by their places ("the second") are all its operands.
   for (std::size_t k = 0; k < t.size() && r.says_which; ++k) r.says_which = !refers_by_place(t, k);
@@ -574,6 +634,7 @@ NamedValues read_named_values(std::span<const Token> t) {
   for (const auto& [first, last] : function_sentences) asked.leave_out(first, last);
   bool any_noun = false;
   bool numbers_named_in_place = false;
+  std::vector<std::pair<std::size_t, std::size_t>> sentences_in_passing;
   // A value the reader cannot read is blamed, never read in part: the numbers of "(1, 2,
   // three)" are no values of the question.
   for (const UnreadNaming& n : read.unread)
@@ -588,6 +649,11 @@ NamedValues read_named_values(std::span<const Token> t) {
       // A name given twice: which value is meant is not clear. A run is no one value.
       if (!f.once || !n.one_token()) continue;
       const std::string& name = t[n.name].text;
+      if (read.context(ci, p) && f.in_passing) {
+        any_context = true;
+        sentences_in_passing.push_back(*f.in_passing);
+        continue;
+      }
       if (c.opener == kNoOpener) {
         // Named where it is spoken of: the value stays, its name goes; a number's name goes
         // only from the bare question, for a documented question may name it so ("by k =
@@ -642,6 +708,18 @@ NamedValues read_named_values(std::span<const Token> t) {
     leave_out_namings(t, c, goes, bare);
     leave_out_namings(t, c, moves, readers);
     leave_out_namings(t, c, goes, nouned);
+  }
+  // A sentence that names context values in passing goes from the question as asked with
+  // them, where it names no value that stays.
+  for (const auto& [first, last] : sentences_in_passing) {
+    bool names_another = false;
+    for (std::size_t c = 0; c < read.clauses.size(); ++c)
+      for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p) {
+        const Naming& n = read.clauses[c].namings[p];
+        names_another = names_another || (n.first_token() >= first && n.last_token() <= last && !read.context(c, p));
+      }
+    if (!names_another)
+      for (Rewriting* r : {&asked, &bare, &nouned}) r->leave_out(first, last);
   }
   // The versions the documented forms read are made only where they read them: of a
   // question that gives every name it speaks of, and the question in place only where it

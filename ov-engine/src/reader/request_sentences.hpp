@@ -60,6 +60,12 @@ inline std::size_t sentence_end(std::span<const Token> tokens, std::size_t from)
   return tokens.size();
 }
 
+// Whether the sentence [from, to) requests something: a question mark that closes it, a
+// question word that opens it, or a request verb in it, unless it says what something is for
+// ("a way to solve linear systems"). A question word within it relates a clause ("the LU
+// factorization, which writes A as a product"). Implemented in context_sentences.cpp.
+bool sentence_requests(std::span<const Token> tokens, std::size_t from, std::size_t to);
+
 // A word as a token of its own, for a question said in other words.
 inline Token word_token_of(std::string_view word) {
   return Token{std::string(word), std::string(word), std::numeric_limits<double>::quiet_NaN(), true, TokenKind::Word, false, {}};
