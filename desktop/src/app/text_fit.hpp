@@ -39,5 +39,7 @@ float text_width(std::string_view text, const ImFont& font, float size);
 std::size_t ellipsis_cut(std::string_view text, float width, const ImFont& font, float size);
 
 inline constexpr std::string_view kEllipsis = "\u2026";
+// Drawn as a blank, and no line is broken at it.
+inline constexpr std::string_view kNoBreakSpace = "\u00A0";
 
 }  // namespace orvane

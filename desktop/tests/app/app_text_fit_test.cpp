@@ -10,6 +10,7 @@
 
 #include "fonts.hpp"
 #include "headless_ui.hpp"
+#include "page_view.hpp"
 #include "panel_text.hpp"
 #include "text_fit.hpp"
 
@@ -102,6 +103,31 @@ TEST_F(Fonts, AMatrixPowerAnswerInTheAnswersFontBreaksOnlyAfterItsCommas) {
       joined += (i ? " " : "") + broken[i];
     }
     EXPECT_EQ(joined, matrix);  // nothing lost but the blanks at the breaks
+  }
+}
+
+// A figure's caption as the window draws and wraps it: a line breaks between phrases, never
+// inside an expression the caption writes, where plain blanks would let "|u", "u x" or
+// "ad" end a line. "~" stands for a no-break space in the expected lines.
+TEST_F(Fonts, AFigureCaptionWrapsOnlyBetweenItsPhrases) {
+  struct Case {
+    const char* text;
+    float width;  // in characters
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"Triangle area |u x v| / 2 for your inputs.", 16, {"Triangle area", "|u~x~v|~/~2 for", "your inputs."}},
+      {"The vector u x v for your inputs.", 14, {"The vector", "u~x~v for your", "inputs."}},
+      {"Determinant ad - bc as d runs from 0 to 4.", 15, {"Determinant", "ad~-~bc as d", "runs from 0 to", "4."}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected;
+    for (std::string line : c.expected) {
+      for (std::size_t at = line.find('~'); at != std::string::npos; at = line.find('~', at))
+        line.replace(at, 1, kNoBreakSpace);
+      expected.push_back(line);
+    }
+    EXPECT_EQ(lines(figure_text_as_drawn(c.text), chars(c.width), mono(), 15.0f), expected) << c.text;
   }
 }
 
