@@ -1,7 +1,7 @@
 // Texts fitted into the window's room: cut to a number of characters, broken into lines
-// only at blanks or between list items, and ended with "…" on one line. Widths come from
-// the window's own fonts; in the monospace face every character is one advance wide, so
-// the cases below give widths in characters.
+// only at blanks, between list items or at no-break spaces, and ended with "…" on one
+// line. Widths come from the window's own fonts; in the monospace face every character is
+// one advance wide, so the cases below give widths in characters.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -73,7 +73,11 @@ TEST_F(Fonts, LinesBreakAtBlanksThenBetweenListItemsAndNeverInsideANumber) {
       {"about 1,234 rows", 9, {"about", "1,234", "rows"}},
       // Without blanks, between the items of a list.
       {"[1.5,2.5,3.5,4.5]", 9, {"[1.5,2.5,", "3.5,4.5]"}},
-      // With neither, where the width ends.
+      // With neither, before a no-break space: one expression wider than the line parts
+      // between its terms ("x =" / "-0.01"), not inside its number ("x = -" / "0.01").
+      {"x\u00A0=\u00A0-0.01", 6, {"x\u00A0=", "-0.01"}},
+      {"[a,\u00A0b]\u00A0=\u00A0c", 9, {"[a,", "b]\u00A0=\u00A0c"}},  // a separator first
+      // With none of them, where the width ends.
       {"1234567890", 4, {"1234", "5678", "90"}},
       // A newline always ends a line; blanks where a line ends are not drawn.
       {"ab\ncd", 40, {"ab", "cd"}},
