@@ -23,6 +23,7 @@
 #include "side_panel.hpp"
 #include "text_capture.hpp"
 #include "text_fit.hpp"
+#include "ov/phrase_breaks.hpp"
 #include "ov/unicode.hpp"
 
 namespace orvane {
@@ -124,6 +125,27 @@ std::string page_header_line(const CapabilityPage& page) {
 }
 
 int figures_per_row(float available_width) { return available_width >= 900.0f ? 2 : 1; }
+
+std::string figure_text_as_drawn(std::string_view text) {
+  const std::vector<std::size_t> breaks = ov::phrase_breaks(text);
+  std::string drawn;
+  drawn.reserve(text.size() + text.size() / 4);
+  auto next_break = breaks.begin();
+  bool at_break = false;  // in the run of blanks that starts at a phrase break
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ' ') {
+      at_break = false;
+      drawn += text[i];
+      continue;
+    }
+    if (next_break != breaks.end() && *next_break == i) {
+      at_break = true;
+      ++next_break;
+    }
+    drawn += at_break ? std::string_view(" ") : kNoBreakSpace;
+  }
+  return drawn;
+}
 
 // ---- Drawing -----------------------------------------------------------------------
 
@@ -327,7 +349,7 @@ void outcome_card(const ComputeResult& result, const Palette& palette) {
 
 void figure_card(const FigureTexture& figure, float width, const Palette& palette) {
   Card card(page_card(palette), width);
-  panel::label(figure.figure.title, FontFamily::Bold, 15.0f);
+  panel::label(figure_text_as_drawn(figure.figure.title), FontFamily::Bold, 15.0f);
   if (figure.texture && figure.texture->width > 0) {
     const float w = std::min(available_width(), 0.8f * static_cast<float>(figure.texture->width));
     const float h = w * static_cast<float>(figure.texture->height) / static_cast<float>(figure.texture->width);
@@ -335,7 +357,7 @@ void figure_card(const FigureTexture& figure, float width, const Palette& palett
   } else {
     body_label("This figure could not be drawn.", palette.bad);
   }
-  if (!figure.figure.caption.empty()) small_label(figure.figure.caption, palette.muted);
+  if (!figure.figure.caption.empty()) small_label(figure_text_as_drawn(figure.figure.caption), palette.muted);
 }
 
 void figures_section(const CapabilityPage& page, const Palette& palette) {

@@ -48,5 +48,10 @@ inline constexpr std::string_view kEditedInputsLine =
 std::string page_header_line(const CapabilityPage& page);
 // Figures side by side: two from 900 points of available width, else one.
 int figures_per_row(float available_width);
+// A figure's title or caption as the window draws it: the blanks where it may not go on to
+// a new line, those inside an expression it writes ("u x v", "|u x v| / 2", "ad - bc"),
+// drawn as no-break spaces, which the window's wrapping does not break at. The figure's
+// own text keeps its blanks.
+std::string figure_text_as_drawn(std::string_view text);
 
 }  // namespace orvane

@@ -11,6 +11,8 @@ bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC
 
 bool is_blank(unsigned int c) { return c == ' ' || c == '\t'; }
 
+constexpr unsigned int kNoBreakSpaceCode = 0xA0;
+
 // The character at `i` and its length in bytes, as Dear ImGui reads it when it draws.
 unsigned int char_at(std::string_view text, std::size_t i, std::size_t& length) {
   const unsigned char byte = static_cast<unsigned char>(text[i]);
@@ -52,10 +54,11 @@ std::string cut_text(std::string_view text, std::size_t max_characters, std::str
 
 TextLine next_text_line(std::string_view text, std::size_t begin, float width, const ImFont& font, float size) {
   const float scale = scale_of(font, size);
-  // The last places where the line could end: before a blank run, and after a list
-  // separator (used only on a line without blanks); npos while there is none.
+  // The last places where the line could end: before a blank run, after a list separator
+  // (used only on a line without blanks), and before a no-break space (used only on a line
+  // with neither); npos while there is none.
   constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t blank_end = kNone, blank_next = kNone, item_end = kNone;
+  std::size_t blank_end = kNone, blank_next = kNone, item_end = kNone, joined_end = kNone;
   float x = 0.0f;
   std::size_t i = begin;
   while (i < text.size()) {
@@ -76,10 +79,16 @@ TextLine next_text_line(std::string_view text, std::size_t begin, float width, c
       }
       continue;
     }
+    if (c == kNoBreakSpaceCode && i > begin) joined_end = i;
     const float w = advance(font, c, scale);
     if (x + w > width && i > begin) {
       if (blank_end != kNone) return {begin, blank_end, blank_next};
-      if (item_end != kNone) return {begin, item_end, item_end};
+      if (item_end != kNone) {
+        // A no-break space after the separator is not drawn at the next line's start.
+        const bool joined = text.substr(item_end).starts_with(kNoBreakSpace);
+        return {begin, item_end, item_end + (joined ? kNoBreakSpace.size() : 0)};
+      }
+      if (joined_end != kNone) return {begin, joined_end, joined_end + kNoBreakSpace.size()};
       return {begin, i, i};
     }
     x += w;

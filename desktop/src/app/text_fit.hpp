@@ -16,7 +16,7 @@ namespace orvane {
 std::string cut_text(std::string_view text, std::size_t max_characters, std::string_view mark);
 
 // One line of a text broken to a width: the line is text[begin, end) and the next line
-// starts at `next` (after the blanks or the newline the line ended at).
+// starts at `next` (after the blanks, the no-break space or the newline the line ended at).
 struct TextLine {
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -26,8 +26,9 @@ struct TextLine {
 // The line of `text` that starts at `begin`, as wide as fits in `width` drawn with `font`
 // at `size` points. A line ends at a newline, else before the last blank run that lets it
 // fit, else (a line without blanks, such as "[1,2,3,…]") after the last "," or ";" that
-// fits; only a line with neither is cut where the width ends. So a number is never broken
-// while a blank or a list separator is at hand. A line holds at least one character.
+// fits, else before the last no-break space that fits; only a line with none of them is cut
+// where the width ends. So a number is never broken while a blank or a list separator is
+// at hand, nor a word while a no-break space is. A line holds at least one character.
 TextLine next_text_line(std::string_view text, std::size_t begin, float width, const ImFont& font, float size);
 
 // The width of `text` drawn with `font` at `size` points, newlines not counted.
@@ -39,5 +40,7 @@ float text_width(std::string_view text, const ImFont& font, float size);
 std::size_t ellipsis_cut(std::string_view text, float width, const ImFont& font, float size);
 
 inline constexpr std::string_view kEllipsis = "\u2026";
+// Drawn as a blank, and no line is broken at it.
+inline constexpr std::string_view kNoBreakSpace = "\u00A0";
 
 }  // namespace orvane

@@ -41,7 +41,7 @@ std::vector<FigureImage> figures_with_one_missing(ModelAccessor, std::string_vie
   std::vector<FigureImage> out(2);
   out[0].slug = "adjugate-live-1";
   out[0].title = "Entries of adj(A)";
-  out[0].caption = "Each cell is one cofactor.";
+  out[0].caption = "Each cell is one cofactor, signed by (-1)^(i + j).";
   auto image = std::make_shared<RasterImage>();
   image->width = 400;
   image->height = 200;
@@ -133,7 +133,7 @@ TEST_F(Page, OpeningACapabilityShowsItsWorkedExampleAndComputesIt) {
   for (std::string_view part : {"Linear Algebra \u00B7 Determinants", "Adjugate (classical adjoint) of a matrix",
                                 "Compute", "Fill in the inputs (prefilled with a worked example), then press Compute.",
                                 "Answer", "Figures for these inputs", "Entries of adj(A)",
-                                "Each cell is one cofactor.", "This figure could not be drawn."})
+                                "Each cell is one cofactor, signed by (-1)^(i + j).", "This figure could not be drawn."})
     EXPECT_TRUE(contains(text, part)) << part << "\nnot in:\n" << text;
   EXPECT_FALSE(contains(text, "Not computed"));
   ASSERT_EQ(page().figure_textures.size(), 2u);

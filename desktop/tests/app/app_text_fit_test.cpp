@@ -1,7 +1,7 @@
 // Texts fitted into the window's room: cut to a number of characters, broken into lines
-// only at blanks or between list items, and ended with "…" on one line. Widths come from
-// the window's own fonts; in the monospace face every character is one advance wide, so
-// the cases below give widths in characters.
+// only at blanks, between list items or at no-break spaces, and ended with "…" on one
+// line. Widths come from the window's own fonts; in the monospace face every character is
+// one advance wide, so the cases below give widths in characters.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -10,6 +10,7 @@
 
 #include "fonts.hpp"
 #include "headless_ui.hpp"
+#include "page_view.hpp"
 #include "panel_text.hpp"
 #include "text_fit.hpp"
 
@@ -72,7 +73,11 @@ TEST_F(Fonts, LinesBreakAtBlanksThenBetweenListItemsAndNeverInsideANumber) {
       {"about 1,234 rows", 9, {"about", "1,234", "rows"}},
       // Without blanks, between the items of a list.
       {"[1.5,2.5,3.5,4.5]", 9, {"[1.5,2.5,", "3.5,4.5]"}},
-      // With neither, where the width ends.
+      // With neither, before a no-break space: one expression wider than the line parts
+      // between its terms ("x =" / "-0.01"), not inside its number ("x = -" / "0.01").
+      {"x\u00A0=\u00A0-0.01", 6, {"x\u00A0=", "-0.01"}},
+      {"[a,\u00A0b]\u00A0=\u00A0c", 9, {"[a,", "b]\u00A0=\u00A0c"}},  // a separator first
+      // With none of them, where the width ends.
       {"1234567890", 4, {"1234", "5678", "90"}},
       // A newline always ends a line; blanks where a line ends are not drawn.
       {"ab\ncd", 40, {"ab", "cd"}},
@@ -102,6 +107,31 @@ TEST_F(Fonts, AMatrixPowerAnswerInTheAnswersFontBreaksOnlyAfterItsCommas) {
       joined += (i ? " " : "") + broken[i];
     }
     EXPECT_EQ(joined, matrix);  // nothing lost but the blanks at the breaks
+  }
+}
+
+// A figure's caption as the window draws and wraps it: a line breaks between phrases, never
+// inside an expression the caption writes, where plain blanks would let "|u", "u x" or
+// "ad" end a line. "~" stands for a no-break space in the expected lines.
+TEST_F(Fonts, AFigureCaptionWrapsOnlyBetweenItsPhrases) {
+  struct Case {
+    const char* text;
+    float width;  // in characters
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"Triangle area |u x v| / 2 for your inputs.", 16, {"Triangle area", "|u~x~v|~/~2 for", "your inputs."}},
+      {"The vector u x v for your inputs.", 14, {"The vector", "u~x~v for your", "inputs."}},
+      {"Determinant ad - bc as d runs from 0 to 4.", 15, {"Determinant", "ad~-~bc as d", "runs from 0 to", "4."}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected;
+    for (std::string line : c.expected) {
+      for (std::size_t at = line.find('~'); at != std::string::npos; at = line.find('~', at))
+        line.replace(at, 1, kNoBreakSpace);
+      expected.push_back(line);
+    }
+    EXPECT_EQ(lines(figure_text_as_drawn(c.text), chars(c.width), mono(), 15.0f), expected) << c.text;
   }
 }
 

@@ -24,7 +24,7 @@ std::vector<std::string> category_lines(std::string_view label, double room, std
   std::string_view rest = label;
   while (!rest.empty() && out.size() + 1 < lines && figure_text_width(rest, kTickTextStyle) > room) {
     std::size_t fits = std::string_view::npos;  // the last break the line may end before
-    for (const std::size_t at : svg::phrase_breaks(rest)) {
+    for (const std::size_t at : phrase_breaks(rest)) {
       if (figure_text_width(rest.substr(0, at), kTickTextStyle) > room) break;
       fits = at;
     }

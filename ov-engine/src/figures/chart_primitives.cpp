@@ -192,7 +192,7 @@ void axis_title(std::string& svg, std::string_view place, std::string_view title
 std::pair<std::size_t, double> best_break(std::string_view title) {
   double longer = std::numeric_limits<double>::infinity();
   std::size_t best = 0;
-  for (const std::size_t i : svg::phrase_breaks(title)) {
+  for (const std::size_t i : phrase_breaks(title)) {
     const double width = std::max(figure_text_width(title.substr(0, i), kAxisTitleStyle),
                                   figure_text_width(title.substr(i + 1), kAxisTitleStyle));
     if (width < longer) {

@@ -5,7 +5,8 @@
 
 #include "ov/utf8.hpp"
 
-namespace ov::svg {
+namespace ov {
+namespace svg {
 namespace {
 
 // A blank-separated word of the text, with whether it ends inside brackets or bars.
@@ -79,16 +80,19 @@ bool is_relation_sign(std::string_view word) {
 }
 
 }  // namespace
+}  // namespace svg
 
 std::vector<std::size_t> phrase_breaks(std::string_view text) {
-  const std::vector<Word> words = words_of(text);
+  const std::vector<svg::Word> words = svg::words_of(text);
   std::vector<std::size_t> breaks;
   for (std::size_t k = 0; k + 1 < words.size(); ++k) {
-    if (words[k].nested || is_sign_at(words, k) || is_sign_at(words, k + 1)) continue;
+    if (words[k].nested || svg::is_sign_at(words, k) || svg::is_sign_at(words, k + 1)) continue;
     breaks.push_back(words[k].end);
   }
   return breaks;
 }
+
+namespace svg {
 
 std::vector<std::size_t> cut_points(std::string_view text) {
   const std::vector<Word> words = words_of(text);
@@ -138,4 +142,5 @@ std::vector<std::string> wrap_phrases(std::string_view text, FigureTextStyle sty
   return lines;
 }
 
-}  // namespace ov::svg
+}  // namespace svg
+}  // namespace ov
