@@ -329,13 +329,15 @@ std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, st
         std::string_view digits = *fraction->decimal;
         const bool negative = digits.starts_with('-') != (sign < 0);
         if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
-        term.typed = negative ? "-" : "";
-        term.typed.append(digits);
+        term.typed.reserve(digits.size() + 1);
+        if (negative) term.typed.push_back('-');
+        term.typed.insert(term.typed.end(), digits.begin(), digits.end());
         term.value = detail::read_decimal(term.typed).value_or(NAN);
       } else {
         term.value = sign * fraction->nearest;
-        term.rounded = sign < 0 ? "-" : "";
-        term.rounded.append(fraction->typed);
+        term.rounded.reserve(fraction->typed.size() + 1);
+        if (sign < 0) term.rounded.push_back('-');
+        term.rounded.insert(term.rounded.end(), fraction->typed.begin(), fraction->typed.end());
       }
       if (!std::isfinite(term.value)) return std::nullopt;
       number = true;
