@@ -27,9 +27,22 @@ const std::vector<AskedForm>& pasted_questions() {
        {4}},
       {"Let A =\n[[-1, -4], [1, 0]].\nFind det A.", "SOLVED", "determinant", R"({"A": [[-1, -4], [1, 0]]})", "det",
        {4}},
+      // Blank lines between the rows, some holding blanks or a tab, with LF or CR LF.
+      {"A =\n\n[1, 2]\n\n[-1, 2]\n\nFind det(A).", "SOLVED", "determinant", R"({"A": [[1, 2], [-1, 2]]})", "det",
+       {4}},
+      {"A =\r\n\r\n[1, 2]\r\n \t\r\n[-1, 2]\r\n\r\nFind det(A).", "SOLVED", "determinant",
+       R"({"A": [[1, 2], [-1, 2]]})", "det", {4}},
+      {"A =\n\n[[1, 2],\n  \n[-1, 2]]\n\nFind det(A).", "SOLVED", "determinant", R"({"A": [[1, 2], [-1, 2]]})",
+       "det", {4}},
+      // The rest garbled, the matrix is still read; "[ = ]" holds no value.
+      {"Compute the LU factorization of the matrix\n\nA=\n\n[2 1 1]\n\n[4 1 0]\n\n[-2 2 1]\n\nand solve A[ = ][8 11 "
+       "3\n\nusing back substitution.",
+       "NEEDS_INPUT", "lu_decomposition", R"({"A": [[2, 1, 1], [4, 1, 0], [-2, 2, 1]]})", nullptr, {}},
       // Rows apart by tabs: det [[1, 2], [3, 4]] = -2.
       {"A =\n1\t2\n3\t4\nFind the determinant of A.", "SOLVED", "determinant", R"({"A": [[1, 2], [3, 4]]})", "det",
        {-2}},
+      {"A =\n\n1 2\n\t\n3 4\n\nFind the determinant of A.", "SOLVED", "determinant", R"({"A": [[1, 2], [3, 4]]})",
+       "det", {-2}},
       // M M^-1 = I, row by row.
       {"Let M =\n[-1 0 -3 0]\n[0 2 0 1]\n[1 0 2 0]\n[0 1 0 1]\nFind the inverse of M.", "SOLVED", "matrix_inverse",
        R"({"A": [[-1, 0, -3, 0], [0, 2, 0, 1], [1, 0, 2, 0], [0, 1, 0, 1]]})", "inverse",

@@ -263,6 +263,7 @@ class Splitter {
     for (std::size_t j = i_; j < limit; ++j) {
       if (c_[j] == U'[') ++depth;
       else if (c_[j] == U']' && --depth == 0) {
+        if (!holds_list(i_ + 1, j)) break;
         std::string text = encode(c_, i_, j + 1);
         push_lowered(std::move(text), kNaN, spaced, TokenKind::Group);
         i_ = j + 1;
@@ -271,6 +272,20 @@ class Splitter {
     }
     push("[", "[", kNaN, spaced, TokenKind::Punct);
     ++i_;
+  }
+
+  // Whether the characters from `begin` to `end`, inside square brackets, are a list: a
+  // digit or a letter among them, or only what an empty or elided list is written with
+  // (brackets, commas, dots and blanks: "[]", "[[...]]"). Brackets around other marks
+  // ("A[ = ]" of a garbled paste) hold no value.
+  bool holds_list(std::size_t begin, std::size_t end) const {
+    bool marks = false;
+    for (std::size_t k = begin; k < end; ++k) {
+      const char32_t ch = c_[k];
+      if (is_numeric(ch) || is_letter(ch)) return true;
+      marks = marks || !(is_space(ch) || std::u32string_view(U"[],.\u2026").find(ch) != std::u32string_view::npos);
+    }
+    return !marks;
   }
 
   bool sign_opens_number() const {

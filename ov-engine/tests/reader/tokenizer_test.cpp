@@ -114,6 +114,9 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
       {"[1, 2", "P:[ N:1 P:, N:2"},
       {"{1, 2}", "P:{ N:1 P:, N:2 P:}"},
       {"[[1, 2], [3]] ]", "G:[[1, 2], [3]] P:]"},
+      // Brackets around marks alone hold no value; an empty or elided list is one.
+      {"A[ = ][8", "W:A P:[ P:= P:] P:[ N:8"},
+      {"[] [[...]]", "G:[] G:[[...]]"},
       {"\u0663", "P:\u0663"},  // an Arabic-Indic digit opens neither a number nor a word
       {"", ""},
       {" \t\n ", ""},
