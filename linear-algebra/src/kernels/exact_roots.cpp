@@ -550,7 +550,7 @@ ExactInt scaled_value_at(const std::vector<ExactInt>& c, const Rational& x) {
 }
 
 // The bracket (lo, hi] around its m roots drawn in towards them by Newton's steps for a
-// root of multiplicity m (x - m q(x) / q'(x)), each proved by the counts at the ends of
+// root of multiplicity m (x - m q(x) / q'(x), m the roots x sees as one cluster), each proved by the counts at the ends of
 // the bracket it proposes: (x - w, x + w], w a quarter of the step (a step at least
 // squares the distance to a cluster of m roots lying far closer together than it lies
 // to q's other roots), else the step itself. Where roots agree to thousands of bits, a
@@ -577,13 +577,36 @@ Rational rounded_to_power(const Rational& x, long e, bool up) {
   return times_power_of_two(Rational(n), e);
 }
 
+// The number of roots x sees as one cluster: 1 / (1 - q q'' / q'^2) rounded, which is m
+// for m roots far closer together than to x and far closer to x than q's others; a root
+// just past the bracket's end is as much of the cluster, seen from x, as those within.
+// q(x) and q'(x) are given scaled (v, d), the second derivative's coefficients as
+// `bend`; the bracket's own count where the estimate says nothing.
+ScriptResultOf<std::int64_t> cluster_size(const ExactInt& v, const ExactInt& d, const std::vector<ExactInt>& bend,
+                                          const Rational& x, std::int64_t counted) {
+  OV_TRY(charge_steps(2 * bend.size()));
+  const ExactInt b = scaled_value_at(bend, x);
+  MpReal ratio(64), square(64);
+  mpfr_set_z(ratio.get(), v.get_mpz_t(), MPFR_RNDN);
+  mpfr_mul_z(ratio.get(), ratio.get(), b.get_mpz_t(), MPFR_RNDN);
+  mpfr_set_z(square.get(), d.get_mpz_t(), MPFR_RNDN);
+  mpfr_sqr(square.get(), square.get(), MPFR_RNDN);
+  mpfr_div(ratio.get(), ratio.get(), square.get(), MPFR_RNDN);
+  const double r = mpfr_get_d(ratio.get(), MPFR_RNDN);
+  if (!(r < 1.0)) return counted;
+  const double size = std::round(1.0 / (1.0 - r));
+  return size >= 2.0 && size <= static_cast<double>(bend.size() + 2) ? static_cast<std::int64_t>(size) : counted;
+}
+
 ScriptResultOf<bool> zoomed_bracket(const RootCounter& counter, const Poly& q, Rational& lo, Rational& hi,
                                     RootCounter::PointCounts& at_lo, RootCounter::PointCounts& at_hi) {
   const std::int64_t m = at_lo.above - at_hi.above;
   if (m < 2 || sgn(lo) <= 0) return false;
   const std::vector<ExactInt> c = scale_to_integers(q).nums;
-  std::vector<ExactInt> slope(c.size() - 1);
-  for (std::size_t i = 0; i + 1 < c.size(); ++i) slope[i] = c[i] * static_cast<long>(c.size() - 1 - i);
+  const std::size_t degree = c.size() - 1;
+  std::vector<ExactInt> slope(degree), bend(degree - 1);
+  for (std::size_t i = 0; i < degree; ++i) slope[i] = c[i] * static_cast<long>(degree - i);
+  for (std::size_t i = 0; i + 1 < degree; ++i) bend[i] = slope[i] * static_cast<long>(degree - 1 - i);
   Rational x = (lo + hi) / 2;
   bool zoomed = false;
   for (int s = 0; s < kZoomSteps; ++s) {
@@ -597,7 +620,7 @@ ScriptResultOf<bool> zoomed_bracket(const RootCounter& counter, const Poly& q, R
     mpfr_set_z(step.get(), v.get_mpz_t(), MPFR_RNDN);
     mpfr_set_z(divisor.get(), d.get_mpz_t(), MPFR_RNDN);
     mpfr_div(step.get(), step.get(), divisor.get(), MPFR_RNDN);
-    mpfr_mul_si(step.get(), step.get(), static_cast<long>(m), MPFR_RNDN);
+    mpfr_mul_si(step.get(), step.get(), static_cast<long>(OV_TRY(cluster_size(v, d, bend, x, m))), MPFR_RNDN);
     mpfr_set_z(divisor.get(), x.get_den_mpz_t(), MPFR_RNDN);
     mpfr_div(step.get(), step.get(), divisor.get(), MPFR_RNDN);
     if (!mpfr_regular_p(step.get())) break;
