@@ -559,7 +559,8 @@ ExactInt scaled_value_at(const std::vector<ExactInt>& c, const Rational& x) {
 // roots lying about as far apart as the bracket is wide) or its bracket does not hold
 // them. Each step is formed to twice the bits the last one resolved, so that it can
 // square the distance, and the point grows by as many. `at_lo`, `at_hi` are the counts
-// at the ends, and are updated with them.
+// at the ends, and are updated with them. The point where the steps stop, where it has
+// exactly `above` roots above it and is none of them, is returned: it parts the two.
 constexpr int kZoomLeastBits = 4;
 constexpr int kZoomSteps = 64;
 constexpr mpfr_prec_t kZoomStepSlack = 32;
@@ -598,18 +599,20 @@ ScriptResultOf<std::int64_t> cluster_size(const ExactInt& v, const ExactInt& d, 
   return size >= 2.0 && size <= static_cast<double>(bend.size() + 2) ? static_cast<std::int64_t>(size) : counted;
 }
 
-ScriptResultOf<bool> zoomed_bracket(const RootCounter& counter, const Poly& q, Rational& lo, Rational& hi,
-                                    RootCounter::PointCounts& at_lo, RootCounter::PointCounts& at_hi) {
+ScriptResultOf<std::optional<Rational>> zoomed_bracket(const RootCounter& counter, const Poly& q, Rational& lo,
+                                                       Rational& hi, RootCounter::PointCounts& at_lo,
+                                                       RootCounter::PointCounts& at_hi, std::int64_t above) {
+  using Point = std::optional<Rational>;
   const std::int64_t m = at_lo.above - at_hi.above;
-  if (m < 2 || sgn(lo) <= 0) return false;
+  if (m < 2 || sgn(lo) <= 0) return Point();
   const std::vector<ExactInt> c = scale_to_integers(q).nums;
   const std::size_t degree = c.size() - 1;
   std::vector<ExactInt> slope(degree), bend(degree - 1);
   for (std::size_t i = 0; i < degree; ++i) slope[i] = c[i] * static_cast<long>(degree - i);
   for (std::size_t i = 0; i + 1 < degree; ++i) bend[i] = slope[i] * static_cast<long>(degree - 1 - i);
   Rational x = (lo + hi) / 2;
-  bool zoomed = false;
-  for (int s = 0; s < kZoomSteps; ++s) {
+  bool stepped = false;
+  for (int s = 0; s < kZoomSteps; ++s, stepped = true) {
     OV_TRY(charge_steps(4 * c.size()));
     // q(x) / q'(x) = v / (v' den(x)), v and v' the scaled values.
     const ExactInt v = scaled_value_at(c, x), d = scaled_value_at(slope, x);
@@ -642,13 +645,19 @@ ScriptResultOf<bool> zoomed_bracket(const RootCounter& counter, const Poly& q, R
       hi = std::move(b);
       at_lo = at_a;
       at_hi = at_b;
-      held = zoomed = true;
+      held = true;
       break;
     }
     if (!held || (s > 0 && times_power_of_two(hi - lo, kZoomLeastBits) > width)) break;
     x = next;
   }
-  return zoomed;
+  // Where the steps stop, the last of them may have landed between the roots: from afar a
+  // pair looks like a double root, whose step aims at their middle, the root of q'
+  // between them.
+  if (stepped && lo < x && x < hi && OV_TRY(counter.counts_at(x)).above == above &&
+      OV_TRY(multiplicity_at(counter, x)) == 0)
+    return Point(std::move(x));
+  return Point();
 }
 
 // After this many halvings in a row a bracket's two roots lie closer than a bisection
@@ -721,8 +730,9 @@ ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rationa
     if (halvings == kHalvingsBeforeApproximations && sgn(lo) > 0) {
       if (auto point = OV_TRY(point_between_close_roots(*counter, q, lo, hi, at_least))) return point;
     }
-    if (halvings % kHalvingsBeforeApproximations == 0 && !lower_root_at_lo)
-      OV_TRY(zoomed_bracket(*counter, q, lo, hi, at_lo, at_hi));
+    if (halvings % kHalvingsBeforeApproximations == 0 && !lower_root_at_lo) {
+      if (auto point = OV_TRY(zoomed_bracket(*counter, q, lo, hi, at_lo, at_hi, at_least))) return point;
+    }
     Rational mid = (lo + hi) / 2;
     const RootCounter::PointCounts at_mid = OV_TRY(counter->counts_at(mid));
     const std::int64_t n = at_mid.above;
