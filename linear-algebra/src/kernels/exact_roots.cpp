@@ -549,22 +549,6 @@ ExactInt scaled_value_at(const std::vector<ExactInt>& c, const Rational& x) {
   return value;
 }
 
-// The bracket (lo, hi] around its m roots drawn in towards them by Newton's steps for a
-// root of multiplicity m (x - m q(x) / q'(x), m the roots x sees as one cluster), each proved by the counts at the ends of
-// the bracket it proposes: (x - w, x + w], w a quarter of the step (a step at least
-// squares the distance to a cluster of m roots lying far closer together than it lies
-// to q's other roots), else the step itself. Where roots agree to thousands of bits, a
-// bisection takes a count for each bit, the steps a few counts for each doubling of the
-// bits; they stop where a step narrows the bracket by less than 2^kZoomLeastBits (the
-// roots lying about as far apart as the bracket is wide) or its bracket does not hold
-// them. Each step is formed to twice the bits the last one resolved, so that it can
-// square the distance, and the point grows by as many. `at_lo`, `at_hi` are the counts
-// at the ends, and are updated with them. The point where the steps stop, where it has
-// exactly `above` roots above it and is none of them, is returned: it parts the two.
-constexpr int kZoomLeastBits = 4;
-constexpr int kZoomSteps = 64;
-constexpr mpfr_prec_t kZoomStepSlack = 32;
-
 // x rounded down (or up) to a multiple of 2^e: a bracket's end kept as short as its width
 // allows.
 Rational rounded_to_power(const Rational& x, long e, bool up) {
@@ -596,8 +580,25 @@ ScriptResultOf<std::int64_t> cluster_size(const ExactInt& v, const ExactInt& d, 
   const double r = mpfr_get_d(ratio.get(), MPFR_RNDN);
   if (!(r < 1.0)) return counted;
   const double size = std::round(1.0 / (1.0 - r));
-  return size >= 2.0 && size <= static_cast<double>(bend.size() + 2) ? static_cast<std::int64_t>(size) : counted;
+  return size >= 2.0 && size <= static_cast<double>(bend.size() + 1) ? static_cast<std::int64_t>(size) : counted;
 }
+
+// The bracket (lo, hi] around its m roots drawn in towards them by Newton's steps for a
+// root of multiplicity m (x - m q(x) / q'(x), m the roots x sees as one cluster), each
+// proved by the counts at the ends of the bracket it proposes: (x - w, x + w], w a
+// quarter of the step (a step at least squares the distance to a cluster of m roots
+// lying far closer together than it lies to q's other roots), else the step itself.
+// Where roots agree to thousands of bits, a bisection takes a count for each bit, the
+// steps a few counts for each doubling of the bits; they stop where a step narrows the
+// bracket by less than 2^kZoomLeastBits (the roots lying about as far apart as the
+// bracket is wide) or its bracket does not hold them. Each step is formed to twice the
+// bits the last one resolved, so that it can square the distance, and the point grows by
+// as many. `at_lo`, `at_hi` are the counts at the ends, and are updated with them. The
+// point where the steps stop, where it has exactly `above` roots above it and is none of
+// them, is returned: it parts the two.
+constexpr int kZoomLeastBits = 4;
+constexpr int kZoomSteps = 64;
+constexpr mpfr_prec_t kZoomStepSlack = 32;
 
 ScriptResultOf<std::optional<Rational>> zoomed_bracket(const RootCounter& counter, const Poly& q, Rational& lo,
                                                        Rational& hi, RootCounter::PointCounts& at_lo,
