@@ -203,9 +203,9 @@ void BM_LowRankKahanType(benchmark::State& s) {
   }
 }
 
-// Kahan-type matrices whose sigma_k and sigma_(k+1) are one value (1e308): the refusal
-// as not unique.
-void BM_LowRankKahanTypeNotUnique(benchmark::State& s) {
+// Kahan-type matrices of rank at most k, whose sigma_k and sigma_(k+1) are both 0: the
+// answer is A itself.
+void BM_LowRankKahanTypeRankAtMostK(benchmark::State& s) {
   const std::pair<std::vector<Entry>, const char*> kSet[] = {
       {{{0, 9, "-1"}, {1, 1, "1e-200"}, {1, 2, "1e308"}, {2, 2, "1e-200"}, {2, 3, "1e308"}, {3, 4, "1e308"},
         {4, 4, "1e-200"}, {4, 5, "-1e308"}, {5, 4, "1e-200"}, {5, 6, "1e308"}, {5, 8, "1e308"}, {6, 9, "1e308"},
@@ -230,7 +230,7 @@ void BM_LowRankKahanTypeNotUnique(benchmark::State& s) {
   for (auto _ : s) {
     for (const auto& named : requests) {
       ov::Answer a = ov::solve(model, "low_rank_approximation", named, std::nullopt);
-      if (a.message.find("not unique") == std::string::npos) {
+      if (a.outcome != "SOLVED") {
         s.SkipWithError(("low_rank_approximation: " + a.outcome + " " + a.message).c_str());
         return;
       }
@@ -247,22 +247,16 @@ BENCHMARK(BM_LowRankDiagonal3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankSingular2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankBordered3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankTextbookSet)->Unit(benchmark::kMicrosecond);
-// A Kahan-type 10 x 10 request that takes more work than one answer is given (target:
-// refused within a second), and the same with its rows and columns moved round by one,
-// in turn, so that neither finds what the other kept on the thread.
-void BM_LowRankKahanTypeRefusedForWork(benchmark::State& s) {
-  const std::vector<Entry> kEntries = {
-      {0, 0, "1e-200"}, {0, 9, "1"}, {1, 1, "1"}, {1, 2, "1"}, {1, 4, "1e308"}, {1, 9, "1e-200"},
-      {2, 2, "1e-200"}, {2, 7, "1e308"}, {3, 3, "1e-200"}, {3, 5, "1e308"}, {4, 1, "1e-300"}, {4, 3, "1e300"},
-      {4, 4, "1"}, {4, 6, "-1e308"}, {5, 5, "1e-200"}, {6, 6, "1"}, {6, 7, "1e308"},
-      {6, 8, "2.2250738585072014e-308"}, {7, 7, "1e-200"}, {7, 8, "-1e308"}, {8, 4, "1e-200"}, {8, 8, "1e-200"},
-      {8, 9, "1"}, {9, 9, "1"}};
+// Kahan-type 10 x 10 requests timed in turn with their rows and columns moved round by
+// one, so that none finds what the one before kept on the thread (target: answered or
+// refused within a second). Each is given by its nonzero entries.
+void solve_low_rank_in_turn(benchmark::State& s, const std::vector<Entry>& entries, const char* k) {
   std::vector<Entry> moved;
-  for (const Entry& e : kEntries) moved.push_back({(e.row + 1) % 10, (e.col + 1) % 10, e.text});
+  for (const Entry& e : entries) moved.push_back({(e.row + 1) % 10, (e.col + 1) % 10, e.text});
   const ov::Model& model = la::linear_algebra_model();
   std::vector<std::vector<ov::NamedInput>> requests;
-  for (const std::vector<Entry>& entries : {kEntries, moved})
-    requests.push_back({{"A", ov::InputValue::text(sparse_text(entries))}, {"k", ov::InputValue::text("3")}});
+  for (const std::vector<Entry>& e : {entries, moved})
+    requests.push_back({{"A", ov::InputValue::text(sparse_text(e))}, {"k", ov::InputValue::text(k)}});
   std::size_t next = 0;
   for (auto _ : s) {
     ov::Answer a = ov::solve(model, "low_rank_approximation", requests[next], std::nullopt);
@@ -275,8 +269,34 @@ void BM_LowRankKahanTypeRefusedForWork(benchmark::State& s) {
   }
 }
 
+// sigma_3^2 and sigma_4^2 lie in a cluster of four eigenvalues of A^T A near 1e616 that
+// agree to some 3300 bits: the point that parts them is found by Newton's steps for the
+// cluster, and the approximation is answered.
+void BM_LowRankKahanTypeCloseSingularValues(benchmark::State& s) {
+  solve_low_rank_in_turn(
+      s,
+      {{0, 0, "1e-200"}, {0, 9, "1"}, {1, 1, "1"}, {1, 2, "1"}, {1, 4, "1e308"}, {1, 9, "1e-200"},
+       {2, 2, "1e-200"}, {2, 7, "1e308"}, {3, 3, "1e-200"}, {3, 5, "1e308"}, {4, 1, "1e-300"}, {4, 3, "1e300"},
+       {4, 4, "1"}, {4, 6, "-1e308"}, {5, 5, "1e-200"}, {6, 6, "1"}, {6, 7, "1e308"},
+       {6, 8, "2.2250738585072014e-308"}, {7, 7, "1e-200"}, {7, 8, "-1e308"}, {8, 4, "1e-200"}, {8, 8, "1e-200"},
+       {8, 9, "1"}, {9, 9, "1"}},
+      "3");
+}
+
+// A request that takes more work than one answer is given: refused once the account
+// is spent.
+void BM_LowRankKahanTypeRefusedForWork(benchmark::State& s) {
+  solve_low_rank_in_turn(
+      s,
+      {{0, 1, "1e308"}, {1, 1, "1e308"}, {1, 2, "1e308"}, {2, 0, "1e-200"}, {2, 2, "1e-200"}, {2, 3, "1e308"},
+       {2, 5, "1e308"}, {3, 0, "1e300"}, {3, 3, "1e-200"}, {3, 4, "1e308"}, {4, 4, "1e-200"}, {4, 5, "1e308"},
+       {5, 5, "1e-200"}, {5, 6, "1e308"}, {7, 8, "-1e308"}, {8, 7, "1e308"}, {9, 5, "-1"}},
+      "4");
+}
+
 BENCHMARK(BM_LowRankKahanType)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LowRankKahanTypeNotUnique)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LowRankKahanTypeRankAtMostK)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LowRankKahanTypeCloseSingularValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LowRankKahanTypeRefusedForWork)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingularValuesExample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QrExample)->Unit(benchmark::kMicrosecond);

@@ -538,9 +538,133 @@ ScriptResultOf<std::optional<Rational>> point_between_close_roots(const RootCoun
   }
 }
 
+// The value of the integer polynomial c at u / w times w^(deg c), by Horner's rule.
+ExactInt scaled_value_at(const std::vector<ExactInt>& c, const Rational& x) {
+  ExactInt value = 0, power = 1;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (i > 0) power *= x.get_den();
+    value *= x.get_num();
+    mpz_addmul(value.get_mpz_t(), c[i].get_mpz_t(), power.get_mpz_t());
+  }
+  return value;
+}
+
+// x rounded down (or up) to a multiple of 2^e: a bracket's end kept as short as its width
+// allows.
+Rational rounded_to_power(const Rational& x, long e, bool up) {
+  const Rational scaled = times_power_of_two(x, -e);
+  ExactInt n;
+  if (up) {
+    mpz_cdiv_q(n.get_mpz_t(), scaled.get_num_mpz_t(), scaled.get_den_mpz_t());
+  } else {
+    mpz_fdiv_q(n.get_mpz_t(), scaled.get_num_mpz_t(), scaled.get_den_mpz_t());
+  }
+  return times_power_of_two(Rational(n), e);
+}
+
+// The number of roots x sees as one cluster: 1 / (1 - q q'' / q'^2) rounded, which is m
+// for m roots far closer together than to x and far closer to x than q's others; a root
+// just past the bracket's end is as much of the cluster, seen from x, as those within.
+// q(x) and q'(x) are given scaled (v, d), the second derivative's coefficients as
+// `bend`; the bracket's own count where the estimate says nothing.
+ScriptResultOf<std::int64_t> cluster_size(const ExactInt& v, const ExactInt& d, const std::vector<ExactInt>& bend,
+                                          const Rational& x, std::int64_t counted) {
+  OV_TRY(charge_steps(2 * bend.size()));
+  const ExactInt b = scaled_value_at(bend, x);
+  MpReal ratio(64), square(64);
+  mpfr_set_z(ratio.get(), v.get_mpz_t(), MPFR_RNDN);
+  mpfr_mul_z(ratio.get(), ratio.get(), b.get_mpz_t(), MPFR_RNDN);
+  mpfr_set_z(square.get(), d.get_mpz_t(), MPFR_RNDN);
+  mpfr_sqr(square.get(), square.get(), MPFR_RNDN);
+  mpfr_div(ratio.get(), ratio.get(), square.get(), MPFR_RNDN);
+  const double r = mpfr_get_d(ratio.get(), MPFR_RNDN);
+  if (!(r < 1.0)) return counted;
+  const double size = std::round(1.0 / (1.0 - r));
+  return size >= 2.0 && size <= static_cast<double>(bend.size() + 1) ? static_cast<std::int64_t>(size) : counted;
+}
+
+// The bracket (lo, hi] around its m roots drawn in towards them by Newton's steps for a
+// root of multiplicity m (x - m q(x) / q'(x), m the roots x sees as one cluster), each
+// proved by the counts at the ends of the bracket it proposes: (x - w, x + w], w a
+// quarter of the step (a step at least squares the distance to a cluster of m roots
+// lying far closer together than it lies to q's other roots), else the step itself.
+// Where roots agree to thousands of bits, a bisection takes a count for each bit, the
+// steps a few counts for each doubling of the bits; they stop where a step narrows the
+// bracket by less than 2^kZoomLeastBits (the roots lying about as far apart as the
+// bracket is wide) or its bracket does not hold them. Each step is formed to twice the
+// bits the last one resolved, so that it can square the distance, and the point grows by
+// as many. `at_lo`, `at_hi` are the counts at the ends, and are updated with them. The
+// point where the steps stop, where it has exactly `above` roots above it and is none of
+// them, is returned: it parts the two.
+constexpr int kZoomLeastBits = 4;
+constexpr int kZoomSteps = 64;
+constexpr mpfr_prec_t kZoomStepSlack = 32;
+
+ScriptResultOf<std::optional<Rational>> zoomed_bracket(const RootCounter& counter, const Poly& q, Rational& lo,
+                                                       Rational& hi, RootCounter::PointCounts& at_lo,
+                                                       RootCounter::PointCounts& at_hi, std::int64_t above) {
+  using Point = std::optional<Rational>;
+  const std::int64_t m = at_lo.above - at_hi.above;
+  if (m < 2 || sgn(lo) <= 0) return Point();
+  const std::vector<ExactInt> c = scale_to_integers(q).nums;
+  const std::size_t degree = c.size() - 1;
+  std::vector<ExactInt> slope(degree), bend(degree - 1);
+  for (std::size_t i = 0; i < degree; ++i) slope[i] = c[i] * static_cast<long>(degree - i);
+  for (std::size_t i = 0; i + 1 < degree; ++i) bend[i] = slope[i] * static_cast<long>(degree - 1 - i);
+  Rational x = (lo + hi) / 2;
+  bool stepped = false;
+  for (int s = 0; s < kZoomSteps; ++s, stepped = true) {
+    OV_TRY(charge_steps(4 * c.size()));
+    // q(x) / q'(x) = v / (v' den(x)), v and v' the scaled values.
+    const ExactInt v = scaled_value_at(c, x), d = scaled_value_at(slope, x);
+    if (sgn(d) == 0) break;
+    const double resolved = log2_magnitude(x) - log2_magnitude(hi - lo);
+    const auto precision = static_cast<mpfr_prec_t>(2 * std::fmax(resolved, 0.0)) + kZoomStepSlack;
+    MpReal step(precision), divisor(precision);
+    mpfr_set_z(step.get(), v.get_mpz_t(), MPFR_RNDN);
+    mpfr_set_z(divisor.get(), d.get_mpz_t(), MPFR_RNDN);
+    mpfr_div(step.get(), step.get(), divisor.get(), MPFR_RNDN);
+    mpfr_mul_si(step.get(), step.get(), static_cast<long>(OV_TRY(cluster_size(v, d, bend, x, m))), MPFR_RNDN);
+    mpfr_set_z(divisor.get(), x.get_den_mpz_t(), MPFR_RNDN);
+    mpfr_div(step.get(), step.get(), divisor.get(), MPFR_RNDN);
+    if (!mpfr_regular_p(step.get())) break;
+    Rational delta;
+    mpfr_get_q(delta.get_mpq_t(), step.get());
+    const Rational next = x - delta;
+    const Rational width = hi - lo;
+    bool held = false;
+    const Rational reach = abs(delta);
+    for (const Rational& w : {Rational(reach / 4), reach}) {
+      const long grain = static_cast<long>(std::floor(log2_magnitude(w))) - kZoomLeastBits;
+      Rational a = rounded_to_power(next - w, grain, false), b = rounded_to_power(next + w, grain, true);
+      if (a < lo) a = lo;
+      if (b > hi) b = hi;
+      if (!(a < b) || (a == lo && b == hi)) continue;
+      const RootCounter::PointCounts at_a = OV_TRY(counter.counts_at(a)), at_b = OV_TRY(counter.counts_at(b));
+      if (at_a.above != at_lo.above || at_b.above != at_hi.above) continue;
+      lo = std::move(a);
+      hi = std::move(b);
+      at_lo = at_a;
+      at_hi = at_b;
+      held = true;
+      break;
+    }
+    if (!held || (s > 0 && times_power_of_two(hi - lo, kZoomLeastBits) > width)) break;
+    x = next;
+  }
+  // Where the steps stop, the last of them may have landed between the roots: from afar a
+  // pair looks like a double root, whose step aims at their middle, the root of q'
+  // between them.
+  if (stepped && lo < x && x < hi && OV_TRY(counter.counts_at(x)).above == above &&
+      OV_TRY(multiplicity_at(counter, x)) == 0)
+    return Point(std::move(x));
+  return Point();
+}
+
 // After this many halvings in a row a bracket's two roots lie closer than a bisection
 // parts cheaply (each halving a count at a point a bit longer): their approximations
-// are asked for.
+// are asked for, and after each as many more the bracket is drawn in by Newton's steps
+// for its cluster of roots.
 constexpr int kHalvingsBeforeApproximations = 48;
 
 }  // namespace
@@ -550,8 +674,9 @@ constexpr int kHalvingsBeforeApproximations = 48;
 // largest to the above-th largest inside it, until a midpoint falls between them or the
 // interval holds one distinct root, which is then both of them. Distinct roots of a
 // polynomial with rational coefficients lie a bounded distance apart, so that either
-// comes within some hundreds of halvings; past a few dozen, the root of the slope
-// between them is sought instead.
+// comes within some thousands of halvings; past a few dozen, the root of the slope
+// between them is sought instead, and the bracket is drawn in by Newton's steps for the
+// cluster it holds, which gain as many bits as the point has at each step.
 ScriptResultOf<std::optional<long>> root_binade(std::span<const Rational> p, std::size_t k) {
   const Poly q = trimmed(p);
   if (q.size() < 2) return std::optional<long>();
@@ -605,6 +730,9 @@ ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rationa
     if (!lower_root_at_lo && at_lo.distinct_changes - at_hi.distinct_changes == 1) return std::optional<Rational>();
     if (halvings == kHalvingsBeforeApproximations && sgn(lo) > 0) {
       if (auto point = OV_TRY(point_between_close_roots(*counter, q, lo, hi, at_least))) return point;
+    }
+    if (halvings % kHalvingsBeforeApproximations == 0 && !lower_root_at_lo) {
+      if (auto point = OV_TRY(zoomed_bracket(*counter, q, lo, hi, at_lo, at_hi, at_least))) return point;
     }
     Rational mid = (lo + hi) / 2;
     const RootCounter::PointCounts at_mid = OV_TRY(counter->counts_at(mid));

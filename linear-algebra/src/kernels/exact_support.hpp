@@ -39,9 +39,11 @@ ov::ScriptStatus charge_steps(std::size_t n);
 // where the next would pass it; a stage that finds the account spent stops the answer
 // there (`within_answer_work`), so that no request runs on far past the bound.
 
-// The work of one request: about one second on one core, where the account runs at some
-// 2e6 word products a millisecond (four to six instructions each, some 9e9 a second).
-inline constexpr double kAnswerWork = 2e9;
+// The work of one request: under a second on one core. A unit of the account takes five
+// to eight instructions (the most where exact counts at long points and the tries at
+// thousands of bits share the work), some 1.3e6 units a millisecond at 1e10 instructions
+// a second; the costliest request answered spends some 7.5e8.
+inline constexpr double kAnswerWork = 1.2e9;
 
 // The work of `steps` operations on numbers of `bits` bits (one word at least).
 double work_of_steps(std::uint64_t steps, double bits);

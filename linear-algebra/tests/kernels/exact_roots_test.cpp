@@ -135,5 +135,39 @@ TEST(ExactRoots, ValuesProvedAtTheirOwnSizes) {
   }
 }
 
+// A point with exactly `above` roots above it, none at it, between roots that agree to
+// thousands of bits: a pair alone, a pair inside a cluster whose third root lies 2^-1500
+// off, and a pair beside a root only 2^-600 farther than the pair's own width; nothing
+// where the two are one double root. Ends from doubles hold the cluster some 2^-40 wide.
+TEST(ExactRoots, SeparatingPointPartsRootsThatAgreeToThousandsOfBits) {
+  const Rational c = Rational(5, 3) * two_to(2000);
+  const Rational lo = c * (1 - two_to(-40)), hi = c * (1 + two_to(-40));
+  struct Case {
+    const char* what;
+    std::vector<Rational> roots;  // ascending
+    std::size_t above;
+    bool parted;
+  } cases[] = {
+      {"a pair 2^-3000 apart", {Rational(1), c, c + c * two_to(-3000)}, 1, true},
+      {"a pair 2^-3200 apart within a cluster 2^-1500 wide, its upper root",
+       {Rational(7), c, c + c * two_to(-1500), c + c * two_to(-1500) + c * two_to(-3200)}, 1, true},
+      {"the same cluster, parted below the pair",
+       {Rational(7), c, c + c * two_to(-1500), c + c * two_to(-1500) + c * two_to(-3200)}, 2, true},
+      {"a pair 2^-3000 apart beside a root 2^-2400 above it",
+       {Rational(1), c, c + c * two_to(-3000), c + c * two_to(-2400)}, 2, true},
+      {"a double root", {Rational(1), c, c}, 1, false},
+  };
+  for (const Case& t : cases) {
+    const auto point = separating_point(from_roots(t.roots), t.above, lo, hi);
+    ASSERT_TRUE(point.ok()) << t.what << ": " << point.error().message();
+    ASSERT_EQ(point.value().has_value(), t.parted) << t.what;
+    if (!t.parted) continue;
+    const Rational& x = *point.value();
+    const std::size_t n = t.roots.size();
+    EXPECT_LT(t.roots[n - t.above - 1], x) << t.what;
+    EXPECT_LT(x, t.roots[n - t.above]) << t.what;
+  }
+}
+
 }  // namespace
 }  // namespace la
