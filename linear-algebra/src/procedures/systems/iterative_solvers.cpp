@@ -157,7 +157,7 @@ struct ScaledSystem {
       : A(g.n, Vec(g.n)), b(g.n), unscale(g.n) {
     auto scaled = [this](WideDouble w) {
       const double v = w.to_double();
-      if (!w.is_zero() && !(std::fabs(v) >= DBL_MIN)) lost = true;
+      if (!w.is_zero() && below_normal_range(v)) lost = true;
       if (std::isinf(v)) overflowed = true;
       return v;
     };
