@@ -280,6 +280,64 @@ ov::ScriptResultOf<bool> solves_exactly(const ScriptValue& A, const ScriptValue&
   return true;
 }
 
+// The unknowns that A and b alone make exact zeros of the solution of A x* = b, A
+// nonsingular: a set S of unknowns whose equations have a 0 on the right and use no
+// unknown outside S makes A block triangular, its block on S nonsingular with A, so that
+// x*_S = 0. The largest such S is found by dropping, from the equations with a 0 on the
+// right, each one that uses an unknown already dropped.
+ov::ScriptResultOf<std::vector<bool>> zeros_of_structure(const ScriptValue& A, const ScriptValue& b) {
+  const Vec rhs = OV_TRY(float_items(b));
+  const std::size_t n = rhs.size();
+  std::vector<bool> zero(n);
+  for (std::size_t i = 0; i < n; ++i) zero[i] = rhs[i] == 0.0;
+  const Rows rows = OV_TRY(float_rows(A));
+  for (bool dropped = true; dropped;) {
+    OV_TRY(charge_steps(n * n));
+    dropped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!zero[i]) continue;
+      for (std::size_t j = 0; j < n; ++j) {
+        if (rows[i][j] != 0.0 && !zero[j]) {
+          zero[i] = false;
+          dropped = true;
+          break;
+        }
+      }
+    }
+  }
+  return zero;
+}
+
+// The exact solution of A x* = b, each entry rounded once, found on the unknowns outside
+// `zero` alone: with x*_zero = 0 their equations are A's block on them, with the same
+// right side, and a system of fewer unknowns is eliminated for less.
+ov::ScriptResultOf<systems::RoundedSolution> exact_solution_beside_zeros(const ScriptValue& A, const ScriptValue& b,
+                                                                          const std::vector<bool>& zero) {
+  const ValueVec& rows = *OV_TRY(items(A));
+  const ValueVec& rhs = *OV_TRY(items(b));
+  ValueVec kept_rows, kept_rhs;
+  for (std::size_t i = 0; i < zero.size(); ++i) {
+    if (zero[i]) continue;
+    const ValueVec& row = *OV_TRY(items(rows[i]));
+    ValueVec kept;
+    for (std::size_t j = 0; j < zero.size(); ++j) {
+      if (!zero[j]) kept.push_back(row[j]);
+    }
+    kept_rows.push_back(ov::value_new_list(std::move(kept)));
+    kept_rhs.push_back(rhs[i]);
+  }
+  systems::RoundedSolution out;
+  out.x.assign(zero.size(), 0.0);
+  if (kept_rhs.empty()) return out;
+  const systems::RoundedSolution part = OV_TRY(systems::rounded_exact_solution(ov::value_new_list(std::move(kept_rows)),
+                                                                              ov::value_new_list(std::move(kept_rhs))));
+  out.rounded_to_zero = part.rounded_to_zero;
+  for (std::size_t j = 0, k = 0; j < zero.size(); ++j) {
+    if (!zero[j]) out.x[j] = part.x[k++];
+  }
+  return out;
+}
+
 // The iteration's answer where it stands for the exact solution of the decimals typed;
 // otherwise that solution, each entry rounded once: the limit the iterates approach in
 // exact arithmetic, which rounding kept them from. A nearly singular A lets a vector far
@@ -302,11 +360,12 @@ ScriptResult standing_solution(const ScriptValue& A, const ScriptValue& b, const
   systems::RoundedSolution exact = agreement.exact;
   if (exact.x.empty()) {
     // A 0 the iterate shows is an exact one where the iterate is the exact solution itself,
-    // as it often is for small whole systems: no elimination is needed to tell it.
+    // as it often is for small whole systems: no elimination is needed to tell it. Where
+    // the zeros of A and b make some unknowns exact zeros, only the others are eliminated.
     if (agreement.agrees && OV_TRY(solves_exactly(A, b, values))) {
       for (const double v : values) exact.x.push_back(v + 0.0);
     } else {
-      exact = OV_TRY(systems::rounded_exact_solution(A, b));
+      exact = OV_TRY(exact_solution_beside_zeros(A, b, OV_TRY(zeros_of_structure(A, b))));
     }
   }
   for (const double v : exact.x) {
