@@ -51,6 +51,10 @@ double nearest_double(const ov::ExactInt& n, const ov::ExactInt& d, bool* rounde
 // same, for a small part of the cost.
 void nearest_doubles(std::span<const ov::ExactInt> nums, const ov::ExactInt& den, std::span<double> out,
                      bool* rounded_to_zero);
+// The same for the quotient of the shortest decimals of the finite doubles b and a (a
+// nonzero), formed from their digits and one power of ten: 0.3 / 0.1 is 3.0, where the
+// doubles' quotient is 2.9999999999999996.
+double nearest_decimal_quotient(double b, double a, bool* rounded_to_zero);
 
 // A matrix of integers, row by row, over one denominator: entry (i, j) is at(i, j) / den.
 struct ScaledMatrix {

@@ -111,6 +111,19 @@ void nearest_doubles(std::span<const ExactInt> nums, const ExactInt& den, std::s
   }
 }
 
+double nearest_decimal_quotient(double b, double a, bool* rounded_to_zero) {
+  if (b == 0.0) return 0.0;
+  const ShortestDecimal top = shortest_decimal(b), bottom = shortest_decimal(a);
+  ExactInt n, d, power;
+  mpz_set_si(n.get_mpz_t(), top.digits);
+  mpz_set_si(d.get_mpz_t(), bottom.digits);
+  const int shift = top.exponent - bottom.exponent;
+  mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(shift < 0 ? -shift : shift));
+  if (shift < 0) d *= power;
+  else n *= power;
+  return nearest_double(n, d, rounded_to_zero);
+}
+
 ScaledMatrix scaled_identity(std::size_t n) {
   ScaledMatrix m;
   m.rows = m.cols = n;

@@ -260,11 +260,9 @@ ov::ScriptResultOf<std::optional<ScriptValue>> refined_on_given_residual(const G
 // 2^+-400 of 1, so that each product a_ij x_j splits exactly into two doubles
 // (two_product) and each row's terms sum, correctly rounded, to 0 exactly where their
 // sum is 0. False where it cannot tell.
-ov::ScriptResultOf<bool> solves_exactly(const ScriptValue& A, const ScriptValue& b, std::span<const double> x) {
+ov::ScriptResultOf<bool> solves_exactly(const Rows& rows, const Vec& rhs, std::span<const double> x) {
   auto fits = [](double v) { return v == 0.0 || (std::fabs(v) >= 0x1p-400 && std::fabs(v) <= 0x1p400); };
   if (!std::all_of(x.begin(), x.end(), fits)) return false;
-  const Rows rows = OV_TRY(float_rows(A));
-  const Vec rhs = OV_TRY(float_items(b));
   const std::size_t n = x.size();
   OV_TRY(charge_steps(4 * n * n + 2 * n));
   Vec terms(2 * n + 1);
@@ -285,12 +283,10 @@ ov::ScriptResultOf<bool> solves_exactly(const ScriptValue& A, const ScriptValue&
 // unknown outside S makes A block triangular, its block on S nonsingular with A, so that
 // x*_S = 0. The largest such S is found by dropping, from the equations with a 0 on the
 // right, each one that uses an unknown already dropped.
-ov::ScriptResultOf<std::vector<bool>> zeros_of_structure(const ScriptValue& A, const ScriptValue& b) {
-  const Vec rhs = OV_TRY(float_items(b));
+ov::ScriptResultOf<std::vector<bool>> zeros_of_structure(const Rows& rows, const Vec& rhs) {
   const std::size_t n = rhs.size();
   std::vector<bool> zero(n);
   for (std::size_t i = 0; i < n; ++i) zero[i] = rhs[i] == 0.0;
-  const Rows rows = OV_TRY(float_rows(A));
   for (bool dropped = true; dropped;) {
     OV_TRY(charge_steps(n * n));
     dropped = false;
@@ -310,29 +306,44 @@ ov::ScriptResultOf<std::vector<bool>> zeros_of_structure(const ScriptValue& A, c
 
 // The exact solution of A x* = b, each entry rounded once, found on the unknowns outside
 // `zero` alone: with x*_zero = 0 their equations are A's block on them, with the same
-// right side, and a system of fewer unknowns is eliminated for less.
+// right side, and a system of fewer unknowns is eliminated for less. Where that block is
+// diagonal, each unknown is the quotient of two decimals, and no elimination is needed.
 ov::ScriptResultOf<systems::RoundedSolution> exact_solution_beside_zeros(const ScriptValue& A, const ScriptValue& b,
+                                                                          const Rows& given, const Vec& rhs,
                                                                           const std::vector<bool>& zero) {
+  const std::size_t n = rhs.size();
+  systems::RoundedSolution out;
+  out.x.assign(n, 0.0);
+  bool diagonal = true;
+  for (std::size_t i = 0; i < n && diagonal; ++i) {
+    for (std::size_t j = 0; j < n && diagonal; ++j) {
+      diagonal = zero[i] || zero[j] || (i == j ? given[i][j] != 0.0 : given[i][j] == 0.0);
+    }
+  }
+  if (diagonal) {
+    OV_TRY(charge_steps(n));
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!zero[j]) out.x[j] = nearest_decimal_quotient(rhs[j], given[j][j], &out.rounded_to_zero);
+    }
+    return out;
+  }
   const ValueVec& rows = *OV_TRY(items(A));
-  const ValueVec& rhs = *OV_TRY(items(b));
+  const ValueVec& values = *OV_TRY(items(b));
   ValueVec kept_rows, kept_rhs;
-  for (std::size_t i = 0; i < zero.size(); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     if (zero[i]) continue;
     const ValueVec& row = *OV_TRY(items(rows[i]));
     ValueVec kept;
-    for (std::size_t j = 0; j < zero.size(); ++j) {
+    for (std::size_t j = 0; j < n; ++j) {
       if (!zero[j]) kept.push_back(row[j]);
     }
     kept_rows.push_back(ov::value_new_list(std::move(kept)));
-    kept_rhs.push_back(rhs[i]);
+    kept_rhs.push_back(values[i]);
   }
-  systems::RoundedSolution out;
-  out.x.assign(zero.size(), 0.0);
-  if (kept_rhs.empty()) return out;
   const systems::RoundedSolution part = OV_TRY(systems::rounded_exact_solution(ov::value_new_list(std::move(kept_rows)),
                                                                               ov::value_new_list(std::move(kept_rhs))));
   out.rounded_to_zero = part.rounded_to_zero;
-  for (std::size_t j = 0, k = 0; j < zero.size(); ++j) {
+  for (std::size_t j = 0, k = 0; j < n; ++j) {
     if (!zero[j]) out.x[j] = part.x[k++];
   }
   return out;
@@ -362,10 +373,12 @@ ScriptResult standing_solution(const ScriptValue& A, const ScriptValue& b, const
     // A 0 the iterate shows is an exact one where the iterate is the exact solution itself,
     // as it often is for small whole systems: no elimination is needed to tell it. Where
     // the zeros of A and b make some unknowns exact zeros, only the others are eliminated.
-    if (agreement.agrees && OV_TRY(solves_exactly(A, b, values))) {
+    const Rows rows = OV_TRY(float_rows(A));
+    const Vec rhs = OV_TRY(float_items(b));
+    if (agreement.agrees && OV_TRY(solves_exactly(rows, rhs, values))) {
       for (const double v : values) exact.x.push_back(v + 0.0);
     } else {
-      exact = OV_TRY(exact_solution_beside_zeros(A, b, OV_TRY(zeros_of_structure(A, b))));
+      exact = OV_TRY(exact_solution_beside_zeros(A, b, rows, rhs, OV_TRY(zeros_of_structure(rows, rhs))));
     }
   }
   for (const double v : exact.x) {
