@@ -306,8 +306,10 @@ ov::ScriptResultOf<std::vector<bool>> zeros_of_structure(const Rows& rows, const
 
 // The exact solution of A x* = b, each entry rounded once, found on the unknowns outside
 // `zero` alone: with x*_zero = 0 their equations are A's block on them, with the same
-// right side, and a system of fewer unknowns is eliminated for less. Where that block is
-// diagonal, each unknown is the quotient of two decimals, and no elimination is needed.
+// right side, and a system of fewer unknowns is solved for less. Where that block is
+// diagonal, each unknown is the quotient of two decimals; where it has at most three
+// unknowns, a quotient of two determinants of their digits; only a larger one is
+// eliminated.
 ov::ScriptResultOf<systems::RoundedSolution> exact_solution_beside_zeros(const ScriptValue& A, const ScriptValue& b,
                                                                           const Rows& given, const Vec& rhs,
                                                                           const std::vector<bool>& zero) {
@@ -326,6 +328,22 @@ ov::ScriptResultOf<systems::RoundedSolution> exact_solution_beside_zeros(const S
       if (!zero[j]) out.x[j] = nearest_decimal_quotient(rhs[j], given[j][j], &out.rounded_to_zero);
     }
     return out;
+  }
+  std::vector<std::size_t> kept;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!zero[j]) kept.push_back(j);
+  }
+  if (kept.size() <= 3) {
+    OV_TRY(charge_steps(kept.size() * kept.size() * kept.size() + 1));
+    Vec block, side;
+    for (const std::size_t i : kept) {
+      for (const std::size_t j : kept) block.push_back(given[i][j]);
+      side.push_back(rhs[i]);
+    }
+    if (const std::optional<Vec> part = nearest_small_decimal_solution(block, side, &out.rounded_to_zero)) {
+      for (std::size_t k = 0; k < kept.size(); ++k) out.x[kept[k]] = (*part)[k];
+      return out;
+    }
   }
   const ValueVec& rows = *OV_TRY(items(A));
   const ValueVec& values = *OV_TRY(items(b));
