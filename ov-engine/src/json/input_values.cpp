@@ -38,11 +38,9 @@ InputValue input_value_from_json(const JsonValue& j) {
     case JsonValue::Kind::Number: {
       const std::string& text = j.number_text();
       if (auto whole = detail::read_int64_text(text)) return InputValue::integer(*whole);
-      // An infinity is no input value: a number beyond the double range stays the JSON
-      // number typed, which a message names as it was written; one that does not read is NaN.
+      // An infinity is no input value: a number beyond the double range reads as NaN.
       const auto d = detail::read_decimal(text);
-      if (d && std::isinf(*d)) return InputValue::json(j);
-      return InputValue::floating(d ? *d : std::numeric_limits<double>::quiet_NaN());
+      return InputValue::floating(d && std::isfinite(*d) ? *d : std::numeric_limits<double>::quiet_NaN());
     }
     case JsonValue::Kind::String: return InputValue::text(j.as_string());
     default: return InputValue::json(j);

@@ -121,8 +121,7 @@ struct NamedInput {
 };
 
 // Never fails: whole numbers in range give Int, other numbers Float (NaN when the text
-// does not read), strings Text, everything else Json, and so does a number beyond the
-// double range, which no double holds and a message names as typed.
+// does not read or reads as an infinity), strings Text, everything else Json.
 InputValue input_value_from_json(const JsonValue& j);
 
 }  // namespace ov
