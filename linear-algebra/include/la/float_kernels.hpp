@@ -31,8 +31,8 @@ ScriptResult convert_to_float_nested(const ScriptValue& x);
 using ov::is_subnormal;
 // Whether x is 0 or subnormal, a wider test than is_subnormal's: a reported number there
 // may have been rounded to it from a value as far as half the subnormal spacing away
-// (subnormal_grant, own_scale.hpp), where an input 0 is exact.
-inline bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
+// (subnormal_grant, own_scale.hpp), where an input 0 is exact. The runtime's test too.
+using ov::below_normal_range;
 // Whether x is 0 or a finite double in the normal range, where it holds every digit.
 inline bool normal_or_zero(double x) { return std::isfinite(x) && !is_subnormal(x); }
 // x with a number that is not finite taken as the range's end: the one rule by which such

@@ -8,6 +8,7 @@
 // Implemented in src/kernels/scaled_integers.cpp.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,16 @@ double nearest_double(const ov::ExactInt& n, const ov::ExactInt& d, bool* rounde
 // same, for a small part of the cost.
 void nearest_doubles(std::span<const ov::ExactInt> nums, const ov::ExactInt& den, std::span<double> out,
                      bool* rounded_to_zero);
+// The same for the quotient of the shortest decimals of the finite doubles b and a (a
+// nonzero), formed from their digits and one power of ten: 0.3 / 0.1 is 3.0, where the
+// doubles' quotient is 2.9999999999999996.
+double nearest_decimal_quotient(double b, double a, bool* rounded_to_zero);
+// The solution of A x = b for at most three equations, A (row by row) and b the finite
+// doubles of the decimals typed: each x_j by Cramer's rule on the decimals' digits, every
+// row over its own power of ten (which both determinants share), rounded once, with
+// `rounded_to_zero` as nearest_double sets it. Nothing for a singular A or a larger one.
+std::optional<std::vector<double>> nearest_small_decimal_solution(std::span<const double> A, std::span<const double> b,
+                                                                  bool* rounded_to_zero);
 
 // A matrix of integers, row by row, over one denominator: entry (i, j) is at(i, j) / den.
 struct ScaledMatrix {

@@ -85,12 +85,12 @@ std::pair<int, int> power_range(const Balancing& B, std::size_t i, bool exact) {
     if (B.entry(j, i) != 0.0) {
       const int e = B.exponent(j, i);
       hi = std::min(hi, 1023 - e);
-      if (exact) lo = std::max(lo, e >= -1022 ? -1022 - e : 0);
+      if (exact) lo = std::max(lo, e >= ov::kLeastNormalExponent ? ov::kLeastNormalExponent - e : 0);
     }
     if (B.entry(i, j) != 0.0) {
       const int e = B.exponent(i, j);
       lo = std::max(lo, e - 1023);
-      if (exact) hi = std::min(hi, e >= -1022 ? e + 1022 : 0);
+      if (exact) hi = std::min(hi, e >= ov::kLeastNormalExponent ? e - ov::kLeastNormalExponent : 0);
     }
   }
   return {lo, hi};

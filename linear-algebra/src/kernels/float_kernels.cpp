@@ -200,7 +200,7 @@ double euclidean_length(std::span<const double> x, std::span<double> scratch) {
   // No finite scale: a NaN or an infinity goes through the plain formula unscaled.
   const int e = unit_scale_exponent(x);
   const std::span<double> squares = scratch.first(x.size());
-  if (-1022 <= e && e <= 1022) {
+  if (ov::kLeastNormalExponent <= e && e <= -ov::kLeastNormalExponent) {
     // 2^-e and 2^e are normal doubles: multiplying by them rounds as ldexp does, and
     // costs a multiplication.
     const double down = std::bit_cast<double>(static_cast<std::uint64_t>(1023 - e) << 52);

@@ -111,6 +111,79 @@ void nearest_doubles(std::span<const ExactInt> nums, const ExactInt& den, std::s
   }
 }
 
+double nearest_decimal_quotient(double b, double a, bool* rounded_to_zero) {
+  if (b == 0.0) return 0.0;
+  const ShortestDecimal top = shortest_decimal(b), bottom = shortest_decimal(a);
+  ExactInt n, d, power;
+  mpz_set_si(n.get_mpz_t(), top.digits);
+  mpz_set_si(d.get_mpz_t(), bottom.digits);
+  const int shift = top.exponent - bottom.exponent;
+  mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(shift < 0 ? -shift : shift));
+  if (shift < 0) d *= power;
+  else n *= power;
+  return nearest_double(n, d, rounded_to_zero);
+}
+
+namespace {
+
+// The determinant of the n x n integers m (row by row), n at most 3, by its expansion.
+void small_determinant(const ExactInt* m, std::size_t n, ExactInt& out) {
+  if (n == 1) {
+    out = m[0];
+    return;
+  }
+  if (n == 2) {
+    out = m[0] * m[3] - m[1] * m[2];
+    return;
+  }
+  out = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> nearest_small_decimal_solution(std::span<const double> A, std::span<const double> b,
+                                                                  bool* rounded_to_zero) {
+  const std::size_t n = b.size();
+  if (n == 0 || n > 3 || A.size() != n * n) return std::nullopt;
+  // [A | b] row by row, each row's decimals over the least power of ten among them.
+  ExactInt rows[12], power;
+  for (std::size_t i = 0; i < n; ++i) {
+    ShortestDecimal d[4];
+    int least = 0;
+    bool any = false;
+    for (std::size_t j = 0; j <= n; ++j) {
+      d[j] = shortest_decimal(j < n ? A[i * n + j] : b[i]);
+      if (d[j].digits == 0) continue;
+      least = any ? std::min(least, d[j].exponent) : d[j].exponent;
+      any = true;
+    }
+    for (std::size_t j = 0; j <= n; ++j) {
+      ExactInt& e = rows[i * (n + 1) + j];
+      mpz_set_si(e.get_mpz_t(), d[j].digits);
+      if (d[j].digits == 0 || d[j].exponent == least) continue;
+      mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(d[j].exponent - least));
+      e *= power;
+    }
+  }
+  ExactInt m[9], det, replaced;
+  auto fill = [&](std::size_t column_of_b) {
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) m[i * n + j] = rows[i * (n + 1) + (j == column_of_b ? n : j)];
+    }
+  };
+  fill(n);
+  small_determinant(m, n, det);
+  if (sgn(det) == 0) return std::nullopt;
+  std::vector<double> x(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    fill(j);
+    small_determinant(m, n, replaced);
+    // An exact 0 is unsigned whatever the sign of det A.
+    x[j] = sgn(replaced) == 0 ? 0.0 : nearest_double(replaced, det, rounded_to_zero);
+  }
+  return x;
+}
+
 ScaledMatrix scaled_identity(std::size_t n) {
   ScaledMatrix m;
   m.rows = m.cols = n;

@@ -303,7 +303,7 @@ ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, con
   if (typed.doubles().size() < 2 || !std::isfinite(x)) return SettledRoot{};
   // The window's half-width is a double wherever it stays normal (or x is 0).
   const double half_width = std::ldexp(std::fabs(x), -static_cast<int>(window_bits));
-  if (x == 0.0 || half_width >= DBL_MIN) {
+  if (x == 0.0 || !below_normal_range(half_width)) {
     const Reach reach{half_width, half_width, half_width, half_width};
     if (const std::optional<SettledRoot> quick = OV_TRY(settled_by_expansion(typed, fp, fdp, x, reach))) return *quick;
   }

@@ -273,6 +273,10 @@ TEST(DoubleRange, NumbersShownBelowTheRangeAreSaidToLieThere) {
       // The root of -1e308 x - 1 is -1e-308.
       {{"newton_root", {{"coefficients", "-1e308, -1"}, {"x0", "2.2250738585072014e-308"}}, "root=-1e-308"},
        "the root lies" + range + ": it is shown as its nearest double"},
+      // x (3x^2 - 27.75x + 2.775e-307) has a simple root within 1e-600 of 1e-308, where the
+      // start stands; beside coefficients near 1, p' there is only about 2.8e-307.
+      {{"newton_root", {{"coefficients", "3, -27.75, 2.775e-307, 0"}, {"x0", "1e-308"}}, "root=1e-308"},
+       "the root lies" + range + ": it is shown as its nearest double"},
   };
   for (const auto& c : cases) {
     expect_solved(c.solved);

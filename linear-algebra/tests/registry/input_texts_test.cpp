@@ -338,7 +338,43 @@ TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
   EXPECT_EQ(refused.message, refused_as_read.message +
                                  " Entry (1, 1) of A = 9007199254740993 is read as 9007199254740992.0.");
   // A number past the double range stays refused, and only once.
-  EXPECT_EQ(test::solve_text("vector_norm", {{"v", "1e400"}}).message, "v: '1e400' is not a finite number.");
+  EXPECT_EQ(test::solve_text("vector_norm", {{"v", "1e400"}}).message,
+            "v: 1e400 lies beyond the double range (about 1.8e308).");
+}
+
+// A number past the double range is refused by the number typed, whatever input holds it
+// and whether a form or a question gave it; one below the range is read as 0.
+TEST(InputTexts, ANumberBeyondTheDoubleRangeIsNamedAsTyped) {
+  const std::string beyond = " lies beyond the double range (about 1.8e308).";
+  const struct {
+    const char* question;
+    std::string message;
+  } asked[] = {
+      {"Solve x + y = 1e400, x - y = 0.", "b: 1e400" + beyond},
+      {"Solve 1e400 x = 3.", "A: 1e400" + beyond},
+      {"Find the norm of (1e400, 1).", "v: 1e400" + beyond},
+      {"Find the norm of (-1e400, 1).", "v: -1e400" + beyond},
+      {"Scale the vector (1, 2) by 1e400.", "k: 1e400" + beyond},
+      {"What is the determinant of [[1e400, 1],[2, 3]]?", "A: 1e400" + beyond},
+  };
+  for (const auto& c : asked) {
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(a.find("outcome")->as_string(), "INVALID_INPUT") << c.question << ": " << ov::write_json(a);
+    EXPECT_EQ(a.find("message")->as_string(), c.message) << c.question;
+  }
+  const struct {
+    const char* key;
+    SolveInputs inputs;
+    std::string message;
+  } typed[] = {
+      {"scalar_vector_multiplication", {{"k", "-1e400"}, {"v", "1, 2"}}, "k: -1e400" + beyond},
+      {"solve_linear_system", {{"A", "[[1, 1], [1, -1]]"}, {"b", "2e400, 0"}}, "b: 2e400" + beyond},
+      {"power_iteration", {{"A", "[[2, 0], [0, 1e999]]"}}, "A: 1e999" + beyond},
+  };
+  for (const auto& c : typed) EXPECT_EQ(test::solve_text(c.key, c.inputs).message, c.message) << c.key;
+  const auto listed = ov::parse_json_text(R"({"v": [1e400, 1]})");
+  EXPECT_EQ(test::solve_stored("vector_norm", std::get<ov::JsonValue>(listed)).message, "v: 1e400" + beyond);
+  EXPECT_EQ(test::answer_outputs(test::solve_text("vector_norm", {{"v", "1e-400, 1"}})), "norm=1.0; norm1=1.0; norm_inf=1.0");
 }
 
 // The line reaches a question's answer: a matrix typed in the question, a list the reader

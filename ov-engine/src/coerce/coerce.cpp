@@ -221,11 +221,17 @@ std::variant<std::vector<double>, CoerceFailure> read_numbers(const InputSpec& s
     if (is_empty_entry(e)) {
       return refuse(spec.symbol + ": " + place + "entry " + std::to_string(out.size() + 1) + " is empty");
     }
+    const JsonValue* typed = typed_json_entry(json_list, out.size());
     auto x = read_input_number(spec.symbol, e);
-    if (auto* msg = std::get_if<std::string>(&x)) return refuse(std::move(*msg));
+    if (auto* msg = std::get_if<std::string>(&x)) {
+      // A JSON number past the double range reads as NaN: its text names it.
+      if (typed != nullptr) {
+        if (auto beyond = beyond_double_range(spec.symbol, InputValue::json(*typed))) return refuse(std::move(*beyond));
+      }
+      return refuse(std::move(*msg));
+    }
     const double v = std::get<double>(x);
-    check_typed(rounding, e, typed_json_entry(json_list, out.size()), v,
-                NumberPlace{spec.symbol, row, out.size() + 1});
+    check_typed(rounding, e, typed, v, NumberPlace{spec.symbol, row, out.size() + 1});
     out.push_back(v);
   }
   return out;

@@ -123,6 +123,9 @@ std::optional<Answer> read_input(const Model& model, const Procedure& procedure,
   if (type.empty() || type == "number") {
     auto kind_it = model.kinds.find(spec->kind);
     if (spec->kind == "number" || kind_it == model.kinds.end()) {
+      if (auto beyond = beyond_double_range(input.name, input.value)) {
+        return answer_with_message("INVALID_INPUT", *beyond + ".");
+      }
       auto x = read_plain_number(input.value);
       if (!x) {
         return answer_with_message("INVALID_INPUT",

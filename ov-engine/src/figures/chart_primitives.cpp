@@ -11,6 +11,7 @@
 #include <string>
 
 #include "label_place.hpp"
+#include "ov/double_range.hpp"
 #include "svg_text.hpp"
 #include "ov/figures.hpp"
 #include "ov/number_text.hpp"
@@ -123,7 +124,7 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
   const double mag = std::pow(10.0, std::floor(std::log10(rough)));
   const double norm = rough / mag;
   const double mult = norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10;
-  if (!(mag >= std::numeric_limits<double>::min()) && !axis.whole) return ticks_below_normal_range(axis);
+  if (below_normal_range(mag) && !axis.whole) return ticks_below_normal_range(axis);
   // A step of 1 or more is a whole multiple of a power of ten: its ticks are whole too.
   const double step = axis.whole ? std::max(mag * mult, 1.0) : mag * mult;
   const double eps = step * 1e-9;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formula_detail.hpp"
+#include "ov/double_range.hpp"
 #include "ov/formula.hpp"
 
 namespace ov {
@@ -13,7 +14,7 @@ namespace {
 
 constexpr double kUnit = 2.220446049250313e-16;      // 2^-52
 constexpr double kCallUnit = 4.440892098500626e-16;  // 2^-51: one rounding of the function's result
-constexpr double kTiny = 2.2250738585072014e-308;    // 2^-1022
+constexpr double kTiny = kLeastNormal;
 constexpr double kLn10 = 2.302585092994046;
 constexpr double kTwoE = 5.43656365691809;
 

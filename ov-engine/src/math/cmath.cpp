@@ -1,6 +1,7 @@
 // The complex square root.
 #include <cmath>
 
+#include "ov/double_range.hpp"
 #include "ov/math.hpp"
 
 namespace ov {
@@ -12,7 +13,7 @@ ScriptResultOf<Complex> complex_sqrt(double re, double im) {
   if (re == 0.0 && im == 0.0) return Complex{0.0, im};  // the imaginary zero keeps its sign
   const double u = std::fabs(re), w = std::fabs(im);
   double s;
-  if (u < 0x1p-1022 && w < 0x1p-1022) {
+  if (below_normal_range(u) && below_normal_range(w)) {
     // Both subnormal: scale up by 2^53 so that hypot and sqrt see full precision.
     s = std::sqrt(u * 0x1p53 + std::hypot(u * 0x1p53, w * 0x1p53)) * 0x1p-27;
   } else {

@@ -1,6 +1,7 @@
 // The compensated Euclidean norm behind hypot and the absolute value of a Complex.
 #include <cmath>
 
+#include "ov/double_range.hpp"
 #include "ov/math.hpp"
 
 namespace ov {
@@ -14,8 +15,8 @@ double scaled_norm(std::span<const double> values, double pre_scale, double max)
   if (e < -1023) {
     // Subnormal maximum: lift everything into the normal range first, so that the
     // scaled squares keep their low bits.
-    const double lift = 0x1p1022;
-    return scaled_norm(values, pre_scale * lift, max * lift) * 0x1p-1022;
+    const double lift = std::ldexp(1.0, -kLeastNormalExponent);
+    return std::ldexp(scaled_norm(values, pre_scale * lift, max * lift), kLeastNormalExponent);
   }
   const double scale = std::ldexp(1.0, -e);  // every scaled value lies in [0, 1)
   // csum starts at 1 so that the small squares are summed against a fixed exponent;

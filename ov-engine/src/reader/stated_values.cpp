@@ -477,10 +477,16 @@ bool meaning_says_nothing(ReadingState& s, const InputSpec& in) {
 }
 
 // Only a plain decimal whose text reads as this very finite double: the engine reads it
-// alike, and refuses a number past the double range as it does in a form.
+// alike.
 bool read_otherwise_than_typed(std::string_view typed, double value) {
   return !typed.empty() && std::isfinite(value) && detail::read_decimal(typed) == value &&
          !detail::decimal_text_is_exact(typed, value);
+}
+
+// A plain decimal past the double range: it goes in as typed too, so that the engine
+// refuses it by the number written, as it does in a form, where no double could name it.
+bool typed_past_range(std::string_view typed, double value) {
+  return !typed.empty() && std::isinf(value) && detail::read_decimal(typed) == value;
 }
 
 }  // namespace
@@ -548,13 +554,15 @@ std::optional<std::vector<Token>> tabulated_columns_named(std::span<const Token>
 }
 
 InputValue number_as_typed(std::string_view typed, double value) {
-  return read_otherwise_than_typed(typed, value) ? InputValue::text(std::string(typed)) : InputValue::floating(value);
+  return read_otherwise_than_typed(typed, value) || typed_past_range(typed, value) ? InputValue::text(std::string(typed))
+                                                                                  : InputValue::floating(value);
 }
 
 InputValue number_as_typed(const Token& t, double value) { return number_as_typed(t.text, value); }
 
 JsonValue list_number_as_typed(std::string_view typed, double value) {
-  return read_otherwise_than_typed(typed, value) ? JsonValue::number(std::string(typed)) : list_number(value);
+  return read_otherwise_than_typed(typed, value) || typed_past_range(typed, value) ? JsonValue::number(std::string(typed))
+                                                                                  : list_number(value);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 // Reading one input value as a number, and writing input values inside messages.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +28,17 @@ std::string without_commas(std::string_view s) {
 std::optional<double> read_number_text(std::string_view s) {
   if (s.find(',') == std::string_view::npos && s.find('\xE2') == std::string_view::npos) return parse_float_text(s);
   return parse_float_text(without_commas(detail::replace_minus_sign(s)));
+}
+
+// A number text that reads past the largest double, as it was typed (without the white
+// space about it); nothing for one that reads within the range or is no number. "inf"
+// and "infinity" name no number beyond the range: only a text with a digit does.
+std::optional<std::string_view> typed_beyond_range(std::string_view text) {
+  const std::optional<double> d = read_number_text(text);
+  if (!d || !std::isinf(*d)) return std::nullopt;
+  const std::string_view typed = detail::trim_white(text);
+  if (std::none_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  return typed;
 }
 
 void format_json_into(const JsonValue& v, std::string& out, int depth) {
@@ -87,6 +99,19 @@ void format_json_into(const JsonValue& v, std::string& out, int depth) {
 
 }  // namespace
 
+std::optional<std::string> beyond_double_range(std::string_view symbol, const InputValue& value) {
+  std::optional<std::string_view> typed;
+  if (value.kind() == InputValue::Kind::Text) {
+    typed = typed_beyond_range(value.as_text());
+  } else if (value.kind() == InputValue::Kind::Json && value.as_json().is_string()) {
+    typed = typed_beyond_range(value.as_json().as_string());
+  } else if (value.kind() == InputValue::Kind::Json && value.as_json().is_number()) {
+    typed = typed_beyond_range(value.as_json().number_text());
+  }
+  if (!typed) return std::nullopt;
+  return std::string(symbol) + ": " + std::string(*typed) + " lies beyond the double range (about 1.8e308)";
+}
+
 std::variant<double, std::string> read_input_number(std::string_view symbol, const InputValue& value) {
   auto not_a_number = [&] { return std::string(symbol) + ": " + input_value_literal(value) + " is not a number"; };
   double x = 0.0;
@@ -113,7 +138,10 @@ std::variant<double, std::string> read_input_number(std::string_view symbol, con
         return std::string(symbol) + ": expected a number, got " + format_input_value(j);
       } else if (j.is_number()) {
         auto d = detail::read_decimal(j.number_text());
-        if (!d || !std::isfinite(*d)) return not_a_number();
+        if (!d || !std::isfinite(*d)) {
+          if (auto beyond = beyond_double_range(symbol, value)) return std::move(*beyond);
+          return not_a_number();
+        }
         x = *d;
       } else {
         return not_a_number();
@@ -121,7 +149,10 @@ std::variant<double, std::string> read_input_number(std::string_view symbol, con
       break;
     }
   }
-  if (!std::isfinite(x)) return std::string(symbol) + ": " + input_value_literal(value) + " is not a finite number";
+  if (!std::isfinite(x)) {
+    if (auto beyond = beyond_double_range(symbol, value)) return std::move(*beyond);
+    return std::string(symbol) + ": " + input_value_literal(value) + " is not a finite number";
+  }
   return x;
 }
 

@@ -239,7 +239,8 @@ ScriptResultOf<Rational> float_to_rational(double x) {
   const std::uint64_t frac = bits & ((std::uint64_t{1} << 52) - 1);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   std::uint64_t mant = biased == 0 ? frac : frac | (std::uint64_t{1} << 52);
-  int exp2 = biased == 0 ? kLeastSubnormalExponent : biased - 1075;  // 1075: the bias and the 52 fraction bits
+  // Each step of the biased exponent above the subnormals doubles the spacing 2^-1074.
+  int exp2 = biased == 0 ? kLeastSubnormalExponent : kLeastSubnormalExponent + (biased - 1);
   Rational r;
   ExactInt m;
   mpz_set_ui(m.get_mpz_t(), mant);

@@ -60,7 +60,12 @@ TEST(ReadInputNumber, NumbersAndRefusals) {
       {InputValue::json(json("true")), std::string("x: expected a number, got True")},
       {InputValue::json(json("null")), std::string("x: None is not a number")},
       {InputValue::json(json("[1, 2]")), std::string("x: [1, 2] is not a number")},
-      {InputValue::json(json("1e999")), std::string("x: nan is not a number")},
+      // A number past the double range is named as typed; one below it reads as 0.
+      {InputValue::json(json("1e999")), std::string("x: 1e999 lies beyond the double range (about 1.8e308)")},
+      {InputValue::json(json("\"-1e400\"")), std::string("x: -1e400 lies beyond the double range (about 1.8e308)")},
+      {InputValue::text(" \u22121e400 "), std::string("x: \u22121e400 lies beyond the double range (about 1.8e308)")},
+      {InputValue::text("1e-400"), 0.0},
+      {InputValue::text("-inf"), std::string("x: '-inf' is not a finite number")},
   };
   for (const auto& c : cases) {
     auto got = read_input_number("x", c.value);

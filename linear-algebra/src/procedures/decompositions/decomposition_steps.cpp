@@ -90,7 +90,7 @@ bool agrees_with_exact(double shown, const WideDouble& exact) {
 }
 
 bool near_or_below_normal_range(const WideDouble& x) {
-  return smaller_magnitude(x, WideDouble(DBL_MIN) * WideDouble(1.0 + 0x1p-40));
+  return smaller_magnitude(x, WideDouble(ov::kLeastNormal) * WideDouble(1.0 + 0x1p-40));
 }
 
 namespace {

@@ -240,6 +240,17 @@ ScriptResultOf<std::optional<double>> root_at_bottom_of_range(const FloatPolynom
   return refuse(kRootBelowNormalRange);
 }
 
+// Whether x, below the normal range, is one of the two doubles about a simple root of p as
+// typed. The doubles' conditioning test cannot say so there: it asks p' for more than its
+// size where the root is tiny beside coefficients near 1 (3x^3 - 27.75x^2 + 2.775e-307 x,
+// whose root 1e-308 is answered when its coefficients are scaled by 1e300), while the
+// root is as simple, and x as near it, as there. root_answer shows the root's nearest
+// double.
+ScriptResultOf<bool> stands_on_simple_root_below_range(const FloatPolynomial& f, double x) {
+  if (!is_subnormal(x) || !OV_TRY(double_holds_root(f.typed, x))) return false;
+  return OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, two_spacings_about(x))).kind == RootKind::Simple;
+}
+
 // Where p evaluates to exactly 0 in doubles the iteration stops, and the doubles can say
 // nothing more: that range spans the rounding error of p over |p'|, about 2^(-53/m) of a
 // root of multiplicity m, and beside a second root it reaches past it (about 1e-8 off
@@ -365,6 +376,7 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     return settled.kind == RootKind::Simple && OV_TRY(showable(settled, f)) ? settled.shown : x;
   }
   if (const std::optional<double> root = OV_TRY(vouched_root_near(f, x))) return *root;
+  if (!conditioned && OV_TRY(stands_on_simple_root_below_range(f, x))) return x;
   if (!conditioned) return refuse(kNotSimpleRoot);
   return refuse("the iteration did not converge to a root");
 }

@@ -321,7 +321,7 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
   for (double& x : u) {
     const bool nonzero = x != 0.0;
     x = std::ldexp(x, 2 * eh + ef);
-    below_range = below_range || (nonzero && !(std::fabs(x) >= DBL_MIN));
+    below_range = below_range || (nonzero && below_normal_range(x));
   }
   steps::NearestDoubles shown;
   if (below_range) u = OV_TRY(exact_discrete_solution(rows, h, n, m, shown));

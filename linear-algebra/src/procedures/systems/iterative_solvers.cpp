@@ -157,7 +157,7 @@ struct ScaledSystem {
       : A(g.n, Vec(g.n)), b(g.n), unscale(g.n) {
     auto scaled = [this](WideDouble w) {
       const double v = w.to_double();
-      if (!w.is_zero() && !(std::fabs(v) >= DBL_MIN)) lost = true;
+      if (!w.is_zero() && below_normal_range(v)) lost = true;
       if (std::isinf(v)) overflowed = true;
       return v;
     };
@@ -260,11 +260,9 @@ ov::ScriptResultOf<std::optional<ScriptValue>> refined_on_given_residual(const G
 // 2^+-400 of 1, so that each product a_ij x_j splits exactly into two doubles
 // (two_product) and each row's terms sum, correctly rounded, to 0 exactly where their
 // sum is 0. False where it cannot tell.
-ov::ScriptResultOf<bool> solves_exactly(const ScriptValue& A, const ScriptValue& b, std::span<const double> x) {
+ov::ScriptResultOf<bool> solves_exactly(const Rows& rows, const Vec& rhs, std::span<const double> x) {
   auto fits = [](double v) { return v == 0.0 || (std::fabs(v) >= 0x1p-400 && std::fabs(v) <= 0x1p400); };
   if (!std::all_of(x.begin(), x.end(), fits)) return false;
-  const Rows rows = OV_TRY(float_rows(A));
-  const Vec rhs = OV_TRY(float_items(b));
   const std::size_t n = x.size();
   OV_TRY(charge_steps(4 * n * n + 2 * n));
   Vec terms(2 * n + 1);
@@ -278,6 +276,95 @@ ov::ScriptResultOf<bool> solves_exactly(const ScriptValue& A, const ScriptValue&
     if (ov::fsum_doubles(terms) != 0.0) return false;
   }
   return true;
+}
+
+// The unknowns that A and b alone make exact zeros of the solution of A x* = b, A
+// nonsingular: a set S of unknowns whose equations have a 0 on the right and use no
+// unknown outside S makes A block triangular, its block on S nonsingular with A, so that
+// x*_S = 0. The largest such S is found by dropping, from the equations with a 0 on the
+// right, each one that uses an unknown already dropped.
+ov::ScriptResultOf<std::vector<bool>> zeros_of_structure(const Rows& rows, const Vec& rhs) {
+  const std::size_t n = rhs.size();
+  std::vector<bool> zero(n);
+  for (std::size_t i = 0; i < n; ++i) zero[i] = rhs[i] == 0.0;
+  for (bool dropped = true; dropped;) {
+    OV_TRY(charge_steps(n * n));
+    dropped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!zero[i]) continue;
+      for (std::size_t j = 0; j < n; ++j) {
+        if (rows[i][j] != 0.0 && !zero[j]) {
+          zero[i] = false;
+          dropped = true;
+          break;
+        }
+      }
+    }
+  }
+  return zero;
+}
+
+// The exact solution of A x* = b, each entry rounded once, found on the unknowns outside
+// `zero` alone: with x*_zero = 0 their equations are A's block on them, with the same
+// right side, and a system of fewer unknowns is solved for less. Where that block is
+// diagonal, each unknown is the quotient of two decimals; where it has at most three
+// unknowns, a quotient of two determinants of their digits; only a larger one is
+// eliminated.
+ov::ScriptResultOf<systems::RoundedSolution> exact_solution_beside_zeros(const ScriptValue& A, const ScriptValue& b,
+                                                                          const Rows& given, const Vec& rhs,
+                                                                          const std::vector<bool>& zero) {
+  const std::size_t n = rhs.size();
+  systems::RoundedSolution out;
+  out.x.assign(n, 0.0);
+  bool diagonal = true;
+  for (std::size_t i = 0; i < n && diagonal; ++i) {
+    for (std::size_t j = 0; j < n && diagonal; ++j) {
+      diagonal = zero[i] || zero[j] || (i == j ? given[i][j] != 0.0 : given[i][j] == 0.0);
+    }
+  }
+  if (diagonal) {
+    OV_TRY(charge_steps(n));
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!zero[j]) out.x[j] = nearest_decimal_quotient(rhs[j], given[j][j], &out.rounded_to_zero);
+    }
+    return out;
+  }
+  std::vector<std::size_t> kept;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!zero[j]) kept.push_back(j);
+  }
+  if (kept.size() <= 3) {
+    OV_TRY(charge_steps(kept.size() * kept.size() * kept.size() + 1));
+    Vec block, side;
+    for (const std::size_t i : kept) {
+      for (const std::size_t j : kept) block.push_back(given[i][j]);
+      side.push_back(rhs[i]);
+    }
+    if (const std::optional<Vec> part = nearest_small_decimal_solution(block, side, &out.rounded_to_zero)) {
+      for (std::size_t k = 0; k < kept.size(); ++k) out.x[kept[k]] = (*part)[k];
+      return out;
+    }
+  }
+  const ValueVec& rows = *OV_TRY(items(A));
+  const ValueVec& values = *OV_TRY(items(b));
+  ValueVec kept_rows, kept_rhs;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (zero[i]) continue;
+    const ValueVec& row = *OV_TRY(items(rows[i]));
+    ValueVec kept;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!zero[j]) kept.push_back(row[j]);
+    }
+    kept_rows.push_back(ov::value_new_list(std::move(kept)));
+    kept_rhs.push_back(values[i]);
+  }
+  const systems::RoundedSolution part = OV_TRY(systems::rounded_exact_solution(ov::value_new_list(std::move(kept_rows)),
+                                                                              ov::value_new_list(std::move(kept_rhs))));
+  out.rounded_to_zero = part.rounded_to_zero;
+  for (std::size_t j = 0, k = 0; j < n; ++j) {
+    if (!zero[j]) out.x[j] = part.x[k++];
+  }
+  return out;
 }
 
 // The iteration's answer where it stands for the exact solution of the decimals typed;
@@ -302,11 +389,14 @@ ScriptResult standing_solution(const ScriptValue& A, const ScriptValue& b, const
   systems::RoundedSolution exact = agreement.exact;
   if (exact.x.empty()) {
     // A 0 the iterate shows is an exact one where the iterate is the exact solution itself,
-    // as it often is for small whole systems: no elimination is needed to tell it.
-    if (agreement.agrees && OV_TRY(solves_exactly(A, b, values))) {
+    // as it often is for small whole systems: no elimination is needed to tell it. Where
+    // the zeros of A and b make some unknowns exact zeros, only the others are eliminated.
+    const Rows rows = OV_TRY(float_rows(A));
+    const Vec rhs = OV_TRY(float_items(b));
+    if (agreement.agrees && OV_TRY(solves_exactly(rows, rhs, values))) {
       for (const double v : values) exact.x.push_back(v + 0.0);
     } else {
-      exact = OV_TRY(systems::rounded_exact_solution(A, b));
+      exact = OV_TRY(exact_solution_beside_zeros(A, b, rows, rhs, OV_TRY(zeros_of_structure(rows, rhs))));
     }
   }
   for (const double v : exact.x) {

@@ -288,7 +288,7 @@ ScriptResult unit_vector_body(ScriptValue v) {
   const double length = n.as_float();
   ValueVec unit;
   unit.reserve(entries.size());
-  if (DBL_MIN <= length && length <= DBL_MAX && !has_subnormal(x)) {
+  if (!below_normal_range(length) && length <= DBL_MAX && !has_subnormal(x)) {
     for (const ScriptValue& e : entries) unit.push_back(OV_TRY(ov::op_truediv(e, n)));
     return unit_vector_result(std::move(unit), x);
   }
@@ -733,7 +733,7 @@ ScriptResult parallelogram_area_body(ScriptValue u, ScriptValue v) {
   // Half the area is exact in doubles unless it falls below the normal range, where
   // halving the rounded area would round a second time: there it is the root of lag / 4,
   // rounded once.
-  const ScriptValue triangle = std::fabs(area.as_float()) < 2 * DBL_MIN
+  const ScriptValue triangle = std::fabs(area.as_float()) < std::ldexp(1.0, ov::kLeastNormalExponent + 1)
                                    ? OV_TRY(compute_exact_sqrt(OV_TRY(ov::op_truediv(lag, integer(4)))))
                                    : OV_TRY(ov::op_truediv(area, integer(2)));
   const double whole = area.as_float(), half = triangle.as_float();

@@ -148,7 +148,7 @@ TEST(DeterminantProcedures, Refusals) {
       {"kronecker_product",
        {{"A", matrix_text(7, 7, [](int i, int j) { return std::string(i == 6 && j == 6 ? "1e999" : "1"); })},
         {"B", "[[1]]"}},
-       "A: '1e999' is not a finite number."},
+       "A: 1e999 lies beyond the double range (about 1.8e308)."},
       {"kronecker_product", {{"A", "[[1, 2], [3]]"}, {"B", "[[1, 0], [0, 1]]"}},
        "A: expected a rectangular matrix (rows of equal length)."},
   };

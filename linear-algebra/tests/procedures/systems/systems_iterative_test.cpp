@@ -36,6 +36,13 @@ TEST(SystemsIterative, SolvedResults) {
       {"conjugate_gradient", {{"A", "[[2, 0], [0, 2]]"}, {"b", "-1, 0"}}, "solution=[-0.5,0.0]"},
       {"gauss_seidel", {{"A", "[[4, 1], [2, 5]]"}, {"b", "4, 2"}}, "solution=[1.0,0.0]"},
       {"conjugate_gradient", {{"A", "[[0.1, 0], [0, 0.1]]"}, {"b", "0.3, 0"}}, "solution=[3.0,0.0]"},
+      // Zeros that the zeros of A and b make exact, beside an entry whose exact value
+      // (0.6756111026808616 / 0.6893328744111741, and 0.1 / 0.3 = 1/3, where the doubles'
+      // quotient is 0.33333333333333337) is shown rounded once.
+      {"jacobi_iteration", {{"A", "[[1.410541372939677, 0], [0, 0.6893328744111741]]"}, {"b", "0, 0.6756111026808616"}},
+       "solution=[0.0,0.9800941283381652]"},
+      {"gauss_seidel", {{"A", "4 1 0; 1 4 0; 0.1 0.1 0.3"}, {"b", "0, 0, 0.1"}}, "solution=[0.0,0.0,0.3333333333333333]"},
+      {"conjugate_gradient", {{"A", "4 1 0; 1 4 0; 0 0 0.3"}, {"b", "0, 0, 0.1"}}, "solution=[0.0,0.0,0.3333333333333333]"},
       {"tridiagonal_solve", {{"sub", "1, 1"}, {"diag", "4, 4, 4"}, {"sup", "1, 1"}, {"d", "5, 6, 5"}}, "solution=[1.0,1.0,1.0]"},
       {"tridiagonal_solve", {{"sub", "-1, -1, -1"}, {"diag", "2, 2, 2, 2"}, {"sup", "-1, -1, -1"}, {"d", "1, 0, 0, 1"}},
        "solution=[1.0,1.0,1.0,1.0]"},

@@ -19,8 +19,15 @@ std::optional<double> parse_float_text(std::string_view text);
 
 // One input value as a finite double, or the message for the input `symbol`
 // ("x: 'abc' is not a number", "x: expected a number, got True",
-// "x: 'inf' is not a finite number"). Commas are dropped, never read as points.
+// "x: 'inf' is not a finite number", "x: 1e400 lies beyond the double range (about
+// 1.8e308)"). Commas are dropped, never read as points.
 std::variant<double, std::string> read_input_number(std::string_view symbol, const InputValue& value);
+
+// The message for the input `symbol` where its value is a number written in digits that
+// lies beyond the double range, named as typed: "x: 1e400 lies beyond the double range
+// (about 1.8e308)". Nothing for any other value: a number within the range (1e-400,
+// which rounds to 0, too), "inf", a text that is no number.
+std::optional<std::string> beyond_double_range(std::string_view symbol, const InputValue& value);
 
 // Whether a text is read as an exact whole number: optional sign (also U+2212), then an
 // ASCII digit, then digits, "," and "_" only.
