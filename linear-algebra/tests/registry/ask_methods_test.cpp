@@ -95,6 +95,21 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        "L and an upper triangular matrix U. Compute the determinant of A = [[2, 1], [4, 5]].",
        "SOLVED", "determinant", "det", {6}},
       {"Find det A for A = [[1, 2], [3, 5]]. Recall the LU factorization.", "SOLVED", "determinant", "det", {-1}},
+      // Notes that write a system and a formula beside a request of another quantity leave the
+      // request its own capability where leaving them out solves nothing: the determinant's
+      // form holds A, never the system's.
+      {"Recall from lecture 7 that an m x n matrix A has m rows and n columns, and that the entry a_ij "
+       "sits in row i and column j. The flows below were measured in the laboratory session of the third "
+       "week, and each reading was checked twice by a different student. A system Ax = b with an "
+       "invertible A has the one solution x = A^{-1} b, so 2x + y = 3 and x - y = 0 give x = 1. Remember "
+       "that exact fractions are preferred throughout, since a single rounding error early on can change "
+       "the final answer completely. With u = (1, 2) and v = (3, 4) the dot product u . v is 11, and the "
+       "matrix [[1, 3], [2, 4]] holds them as columns. Every quantity is expressed in the same units, so "
+       "no conversion is needed before the computation begins. Recall that, for example, the matrix\n[1 "
+       "2]\n[3 4]\nhas determinant -2.\nThe flows below were measured in the laboratory session of the "
+       "third week, and each reading was checked twice by a different student. Write A for [[4, 0, 1], "
+       "[3, 2, 1], [0, 6, 1]]. Find the determinant of A.",
+       nullptr, "determinant", nullptr, {}},
       {"Jacobi method. Solve 4x + y = 6, x + 3y = 7.", nullptr, "jacobi_iteration", nullptr, {}},
       // Named in passing, a method still settles how the capability that answers reads the
       // question, which without it would ask back which method finds the root sqrt 2.

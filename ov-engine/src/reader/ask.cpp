@@ -458,6 +458,28 @@ bool offers_capability(const JsonValue& answer, std::string_view key) {
                      [&](const JsonValue& a) { return is_key(a.find("capability")); });
 }
 
+// Whether the words in passing took the request over where the question as written reads
+// as the capability `key`: they alone write a significant word of its name ("LU" of "Recall
+// the LU factorization. Find its determinant ...", "power" of "Recall the power method. Find
+// the eigenvalues ..."), or the request writes none; a capability the request names and the
+// words in passing add nothing to ("Find the determinant of A") is the request's own.
+bool taken_over(const Model& model, const ReaderIndex& index, std::string_view key, std::span<const Token> question,
+                std::span<const Token> request) {
+  const Procedure* procedure = find_procedure(model.procedures, key);
+  const ProcedureWords* words = procedure != nullptr ? reader_detail::indexed_words(index, model, *procedure) : nullptr;
+  if (words == nullptr) return true;
+  const auto holds = [](std::span<const Token> tokens, const std::string& word) {
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [&](const Token& t) { return t.kind == TokenKind::Word && normalise_word(t.word) == word; });
+  };
+  bool requested = false;
+  for (const std::string& word : words->significant_name_words) {
+    if (holds(request, word)) requested = true;
+    else if (holds(question, word)) return true;
+  }
+  return !requested;
+}
+
 // What the question says around its request, a method it names in passing too, is no
 // request: the question is answered as without it. The method still settles how the
 // capability that so answers reads the question, or which of those it offers answers,
@@ -469,12 +491,18 @@ JsonValue answer_unmarked(const Model& model, const std::shared_ptr<const Reader
       reader_detail::without_words_in_passing(*index, unmarked_words);
   if (!passing) return answer_words(model, index, unmarked_words);
   JsonValue answer = answer_words(model, index, passing->requested);
-  if (is_solved(answer) || !passing->names_method) return answer;
+  if (is_solved(answer)) return answer;
   JsonValue as_written = answer_words(model, index, unmarked_words);
   const JsonValue* key = as_written.find("capability");
-  const bool settled = is_solved(as_written) && key != nullptr && key->is_string() &&
-                       offers_capability(answer, key->as_string());
-  return settled ? as_written : answer;
+  if (key == nullptr || !key->is_string()) return answer;
+  const bool settled =
+      passing->names_method && is_solved(as_written) && offers_capability(answer, key->as_string());
+  // Where leaving the words in passing out solves nothing, a question as written that they
+  // did not take over is answered as written, whose readers weigh them as what they are
+  // ("Recall that an m x n matrix has m rows. A system Ax = b ... Find the determinant of
+  // A." stays the determinant's).
+  return settled || !taken_over(model, *index, key->as_string(), unmarked_words, passing->requested) ? as_written
+                                                                                                      : answer;
 }
 
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
